@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds and runs Varnock under wine, with the program's service on 127.0.0.1.
+# With a working $DISPLAY the program appears there; without one it runs on a virtual
+# display, screenshots of what it shows are saved, and their paths are printed.
+# Installs what it needs first.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+"$root/scripts/setup.sh" || exit 1
+jobs=$(nproc)
+
+cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" || exit 1
+cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
+  && cmake --build --preset win32 -j "$jobs" || exit 1
+
+release="$root/build/win32/release"
+[ -x "$release/Varnock.exe" ] || { echo "run: $release/Varnock.exe was not built"; exit 1; }
+
+interactive=""
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  interactive=1
+  export VARNOCK_USE_DISPLAY=1
+fi
+
+. "$root/scripts/wine-session.sh"
+run_dir="$root/build/runs/run-$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$run_dir/screens"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wine_session_stop
+}
+trap cleanup EXIT
+
+service="$root/build/native/service/varnock-service"
+if [ -x "$service" ]; then
+  "$service" --port 18080 --content "$root/service/content" >"$run_dir/service.log" 2>&1 &
+  pids+=($!)
+fi
+
+wine_session_start "$run_dir"
+cd "$release"
+if [ -n "$interactive" ]; then
+  echo "run: Varnock.exe on $DISPLAY (close it, or choose 退出 in its tray menu, to end)"
+  wine ./Varnock.exe
+  exit 0
+fi
+
+wine ./Varnock.exe &
+program=$!
+pids+=($program)
+shoot() {
+  local file="$run_dir/screens/$1.png"
+  import -display "$DISPLAY" -window root "$file" 2>/dev/null && echo "  $file"
+}
+echo "run: no display; Varnock.exe runs on a virtual one ($DISPLAY). Screenshots:"
+sleep 6
+shoot 01-started
+if [ -x "$root/scripts/tour.sh" ]; then
+  "$root/scripts/tour.sh" "$run_dir/screens"
+fi
+kill "$program" 2>/dev/null

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs every test: the native tree (portable libraries under ASan/UBSan, the service),
+# a short run of each fuzz target, the 32-bit Windows build, then the tests of the 64-bit Windows
+# build under wine on a virtual display.
+# Installs what it needs first. Exits non-zero when anything fails.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+"$root/scripts/setup.sh" || exit 1
+
+jobs=$(nproc)
+failed=()
+step() { echo; echo "== $*"; }
+
+step "native: build"
+if cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs"; then
+  step "native: tests"
+  ctest --preset native -j "$jobs" || failed+=("native tests")
+else
+  failed+=("native build")
+fi
+
+step "fuzz: build"
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+  for fuzzer in build/fuzz/fuzzers/*; do
+    [ -x "$fuzzer" ] || continue
+    name=$(basename "$fuzzer")
+    step "fuzz: $name (${VARNOCK_FUZZ_SECONDS:-20} s)"
+    mkdir -p "build/fuzz/corpus/$name"
+    "$fuzzer" -max_total_time="${VARNOCK_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
+      "build/fuzz/corpus/$name" >"build/fuzz/$name.log" 2>&1 \
+      || { tail -n 40 "build/fuzz/$name.log"; failed+=("fuzz $name"); }
+  done
+else
+  failed+=("fuzz build")
+fi
+
+step "win32: build (the shipped 32-bit program and its tests)"
+cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
+  && cmake --build --preset win32 -j "$jobs" || failed+=("win32 build")
+
+# The Windows tests run on the 64-bit build of the same sources under wine64: wine32 needs a
+# kernel that executes 32-bit code, which these machines lack.
+step "win64: build"
+if cmake --preset win64 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
+   && cmake --build --preset win64 -j "$jobs"; then
+  . "$root/scripts/wine-session.sh"
+  run_dir="$root/build/runs/test-$(date +%Y%m%d-%H%M%S)"
+  mkdir -p "$run_dir"
+  trap wine_session_stop EXIT
+  wine_session_start "$run_dir"
+  step "win64: tests under wine (run folder $run_dir)"
+  ctest --preset win64 -j "$jobs" || failed+=("win64 tests")
+  wine_session_stop
+  trap - EXIT
+else
+  failed+=("win64 build")
+fi
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All tests passed."
