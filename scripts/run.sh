@@ -9,11 +9,19 @@ cd "$root"
 "$root/scripts/setup.sh" || exit 1
 jobs=$(nproc)
 
-cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" || exit 1
-cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
-  && cmake --build --preset win32 -j "$jobs" || exit 1
+# The shipped program is the 32-bit build. Where the kernel cannot execute 32-bit code (wine32
+# needs it), the 64-bit build of the same sources runs instead.
+if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine ]; then
+  tree=win32; wine_program=/usr/lib/wine/wine
+else
+  tree=win64; wine_program=/usr/lib/wine/wine64
+fi
 
-release="$root/build/win32/release"
+cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" --target varnock-service || exit 1
+cmake --preset "$tree" -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
+  && cmake --build --preset "$tree" -j "$jobs" --target Varnock || exit 1
+
+release="$root/build/$tree/release"
 [ -x "$release/Varnock.exe" ] || { echo "run: $release/Varnock.exe was not built"; exit 1; }
 
 interactive=""
@@ -42,11 +50,11 @@ wine_session_start "$run_dir"
 cd "$release"
 if [ -n "$interactive" ]; then
   echo "run: Varnock.exe on $DISPLAY (close it, or choose 退出 in its tray menu, to end)"
-  wine ./Varnock.exe
+  "$wine_program" ./Varnock.exe
   exit 0
 fi
 
-wine ./Varnock.exe &
+"$wine_program" ./Varnock.exe &
 program=$!
 pids+=($program)
 shoot() {
