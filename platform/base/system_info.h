@@ -1,0 +1,16 @@
+// Local clock and the user's shell folders.
+#pragma once
+
+#include "text/date_time.h"
+#include "text/text.h"
+
+namespace varnock {
+
+[[nodiscard]] LocalDateTime currentLocalDateTime();
+
+// The user's desktop and documents folders in GBK, each ending with a backslash;
+// empty when the shell cannot name them.
+[[nodiscard]] Text desktopFolder();
+[[nodiscard]] Text documentsFolder();
+
+}  // namespace varnock
