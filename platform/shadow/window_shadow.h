@@ -10,6 +10,9 @@ namespace varnock {
 
 inline constexpr int kDefaultShadowSize = 5;
 
+// Token of the GDI+ start-up made for the shadow; 0 until startShadowDrawing succeeded.
+extern ULONG_PTR g_shadowGdiplusToken;
+
 // Starts GDI+ for the shadow once per process; later calls do nothing. Call before the first
 // setWindowShadow. GDI+ is never shut down.
 void startShadowDrawing();
