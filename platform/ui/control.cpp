@@ -1,0 +1,310 @@
+// Control properties: each is one message to the control's native window.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/ui/internal.h"
+#include "platform/ui/properties.h"
+#include "platform/ui/wide_text.h"
+
+namespace varnock::ui {
+
+using detail::narrow;
+using detail::widen;
+
+namespace {
+
+const ControlRow& emptyRow() {
+  static const ControlRow row{};
+  return row;
+}
+
+RECT placeInParent(HWND hwnd) {
+  RECT r{};
+  if (!hwnd) return r;
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string listText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT length = SendMessageW(hwnd, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(hwnd, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  if (got < 0) return {};
+  text.resize(static_cast<std::size_t>(got));
+  return narrow(text);
+}
+
+}  // namespace
+
+Control::Control(Window& owner, int row)
+    : owner_(owner), row_(row), id_(row < 0 ? 0 : kFirstControlId + row) {}
+
+Control::~Control() = default;
+
+const ControlRow& Control::row() const {
+  if (row_ < 0) return emptyRow();
+  return owner_.form().controls[static_cast<std::size_t>(row_)];
+}
+
+std::string Control::text() const { return windowText(handle_); }
+void Control::setText(std::string_view text) { setWindowText(handle_, text); }
+bool Control::visible() const { return windowVisible(handle_); }
+void Control::setVisible(bool visible) { setWindowVisible(handle_, visible); }
+bool Control::enabled() const { return handle_ && IsWindowEnabled(handle_); }
+void Control::setEnabled(bool enabled) {
+  if (handle_) EnableWindow(handle_, enabled);
+}
+
+void Control::move(int left, int top, int width, int height) {
+  if (handle_) MoveWindow(handle_, left, top, width, height, TRUE);
+}
+int Control::left() const { return placeInParent(handle_).left; }
+int Control::top() const { return placeInParent(handle_).top; }
+int Control::width() const {
+  const RECT r = placeInParent(handle_);
+  return r.right - r.left;
+}
+int Control::height() const {
+  const RECT r = placeInParent(handle_);
+  return r.bottom - r.top;
+}
+
+void Control::setTextColor(std::uint32_t color) {
+  textColor_ = color;
+  if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void Control::appendText(std::string_view text) {
+  if (!handle_) return;
+  const LRESULT end = SendMessageW(handle_, WM_GETTEXTLENGTH, 0, 0);
+  SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(end), end);
+  SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+  SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
+}
+
+void Control::insertText(std::string_view text) {
+  if (handle_) SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+}
+
+bool Control::checked() const { return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Control::setChecked(bool checked) {
+  if (!handle_) return;
+  SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (!checked || kind() != ControlKind::RadioButton) return;
+  // Radio buttons of one parent exclude each other.
+  const ControlRow& mine = row();
+  for (const ControlRow& other : owner_.form().controls) {
+    if (other.kind == ControlKind::RadioButton && other.name != mine.name && other.parent.name == mine.parent.name &&
+        other.parent.page == mine.parent.page) {
+      Control& sibling = owner_.control(other.name);
+      if (sibling.handle_) SendMessageW(sibling.handle_, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+}
+
+int Control::itemCount() const {
+  if (!handle_) return 0;
+  switch (kind()) {
+    case ControlKind::ComboBox: return static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
+    case ControlKind::FileListBox: return static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
+    case ControlKind::ListView: return static_cast<int>(SendMessageW(handle_, LVM_GETITEMCOUNT, 0, 0));
+    default: return 0;
+  }
+}
+
+std::string Control::itemText(int index) const {
+  if (!handle_ || index < 0) return {};
+  switch (kind()) {
+    case ControlKind::ComboBox: return listText(handle_, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
+    case ControlKind::FileListBox: return listText(handle_, LB_GETTEXTLEN, LB_GETTEXT, index);
+    case ControlKind::ListView: return cell(index, 0);
+    default: return {};
+  }
+}
+
+int Control::selectedIndex() const {
+  if (!handle_) return -1;
+  switch (kind()) {
+    case ControlKind::ComboBox: return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+    case ControlKind::FileListBox: return static_cast<int>(SendMessageW(handle_, LB_GETCURSEL, 0, 0));
+    case ControlKind::ListView:
+      return static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    default: return -1;
+  }
+}
+
+void Control::setSelectedIndex(int index) {
+  if (!handle_) return;
+  switch (kind()) {
+    case ControlKind::ComboBox: SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); break;
+    case ControlKind::FileListBox: SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); break;
+    case ControlKind::ListView: {
+      LVITEMW item{};
+      item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      item.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(handle_, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      break;
+    }
+    default: break;
+  }
+}
+
+void Control::addItem(std::string_view text) {
+  if (!handle_) return;
+  const std::wstring wide = widen(text);
+  switch (kind()) {
+    case ControlKind::ComboBox: SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())); break;
+    case ControlKind::FileListBox: SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())); break;
+    case ControlKind::ListView: (void)addRow(text); break;
+    default: break;
+  }
+}
+
+void Control::clearItems() {
+  if (!handle_) return;
+  switch (kind()) {
+    case ControlKind::ComboBox: SendMessageW(handle_, CB_RESETCONTENT, 0, 0); break;
+    case ControlKind::FileListBox: SendMessageW(handle_, LB_RESETCONTENT, 0, 0); break;
+    case ControlKind::ListView: SendMessageW(handle_, LVM_DELETEALLITEMS, 0, 0); break;
+    default: break;
+  }
+}
+
+void Control::setFolder(std::string_view folder) {
+  folder_ = std::string(folder);
+  if (!handle_) return;
+  SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
+  if (!folder_.empty()) {
+    std::wstring pattern = widen(folder_);
+    if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
+        }
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+  }
+  SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+std::string Control::selectedName() const {
+  if (kind() != ControlKind::FileListBox) return {};
+  return itemText(selectedIndex());
+}
+
+int Control::currentPage() const {
+  return handle_ ? static_cast<int>(SendMessageW(handle_, TCM_GETCURSEL, 0, 0)) : -1;
+}
+
+void Control::setCurrentPage(int page) {
+  if (!handle_ || page < 0 || static_cast<std::size_t>(page) >= pages_.size()) return;
+  SendMessageW(handle_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    ShowWindow(pages_[i], static_cast<int>(i) == page ? SW_SHOW : SW_HIDE);
+  }
+}
+
+int Control::currentGroup() const {
+  return handle_ ? static_cast<int>(SendMessageW(handle_, detail::kRollGetGroup, 0, 0)) : -1;
+}
+
+int Control::currentItem() const {
+  return handle_ ? static_cast<int>(SendMessageW(handle_, detail::kRollGetItem, 0, 0)) : -1;
+}
+
+void Control::openGroup(int group) {
+  if (handle_ && group >= 0) SendMessageW(handle_, detail::kRollOpenGroup, static_cast<WPARAM>(group), 0);
+}
+
+void Control::setInterval(int milliseconds) {
+  if (kind() != ControlKind::Timer) return;
+  intervalMs_ = std::max(milliseconds, 0);
+  HWND top = owner_.handle();
+  if (!top) return;
+  KillTimer(top, static_cast<UINT_PTR>(id_));
+  if (intervalMs_ > 0) SetTimer(top, static_cast<UINT_PTR>(id_), static_cast<UINT>(intervalMs_), nullptr);
+}
+
+void Control::popUp() {
+  HWND top = owner_.handle();
+  if (!top || kind() != ControlKind::PopupMenu) return;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  const auto& items = row().style.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    AppendMenuW(menu, MF_STRING, i + 1, widen(items[i]).c_str());
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  // Without the foreground the menu of a tray icon would not close when clicked elsewhere.
+  SetForegroundWindow(top);
+  const int chosen = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, top, nullptr));
+  PostMessageW(top, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  if (chosen > 0 && onItemChosen) {
+    auto call = onItemChosen;
+    call(0, chosen - 1);
+  }
+}
+
+FileDialogResult Control::showDialog(std::string_view initialName, unsigned options) {
+  switch (kind()) {
+    case ControlKind::OpenFileDialog: return showOpenFileDialog(owner_.handle(), row().text, initialName, options);
+    case ControlKind::SaveFileDialog: return showSaveFileDialog(owner_.handle(), row().text, initialName, options);
+    default: return {};
+  }
+}
+
+void Control::setCell(int rowIndex, int column, std::string_view text) {
+  if (!handle_ || kind() != ControlKind::ListView) return;
+  std::wstring wide = widen(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  SendMessageW(handle_, LVM_SETITEMTEXTW, static_cast<WPARAM>(rowIndex), reinterpret_cast<LPARAM>(&item));
+}
+
+std::string Control::cell(int rowIndex, int column) const {
+  if (!handle_ || kind() != ControlKind::ListView) return {};
+  std::wstring text(1024, L'\0');
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text.data();
+  item.cchTextMax = static_cast<int>(text.size());
+  const LRESULT length = SendMessageW(handle_, LVM_GETITEMTEXTW, static_cast<WPARAM>(rowIndex), reinterpret_cast<LPARAM>(&item));
+  text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+  return narrow(text);
+}
+
+int Control::addRow(std::string_view firstColumn) {
+  if (!handle_ || kind() != ControlKind::ListView) return -1;
+  std::wstring wide = widen(firstColumn);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = itemCount();
+  item.pszText = wide.data();
+  return static_cast<int>(SendMessageW(handle_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void Control::setProgress(int percent) {
+  if (handle_ && kind() == ControlKind::ProgressBar) SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+}
+
+int Control::progress() const {
+  return handle_ && kind() == ControlKind::ProgressBar ? static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0)) : 0;
+}
+
+}  // namespace varnock::ui

@@ -1,0 +1,155 @@
+// Start-up of the window system, the message loop, the hand-off window, threads and the end
+// of the program.
+#include "platform/ui/framework.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <process.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/internal.h"
+
+namespace varnock::ui {
+
+namespace {
+
+HWND g_handOff = nullptr;
+std::vector<void (*)()> g_exitRoutines;
+bool g_exitRoutinesRan = false;
+
+LRESULT CALLBACK handOffProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == detail::kHandOffMessage) {
+    std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
+    if (call && *call) (*call)();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+unsigned __stdcall threadStart(void* parameter) {
+  std::unique_ptr<std::function<void()>> routine(static_cast<std::function<void()>*>(parameter));
+  (*routine)();
+  return 0;
+}
+
+}  // namespace
+
+namespace detail {
+
+HWND handOffWindow() { return g_handOff; }
+
+bool postDelete(Window* window) {
+  return runOnUiThread([window] { delete window; });
+}
+
+}  // namespace detail
+
+bool initFramework() {
+  if (g_handOff) return true;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
+                                                     ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  if (!detail::registerPanelClass() || !detail::registerRollMenuClass()) return false;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = handOffProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = detail::kHandOffClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  // A hidden top-level window rather than a message-only one: it can also own the clipboard.
+  g_handOff = CreateWindowExW(0, detail::kHandOffClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  return g_handOff != nullptr;
+}
+
+int runMessageLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void processPendingMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+Window* openWindow(std::unique_ptr<Window> window) {
+  if (!window) return nullptr;
+  Window* raw = window.release();
+  raw->ownedByFramework_ = true;
+  if (!raw->create()) {
+    if (!raw->exists()) delete raw;
+    return nullptr;
+  }
+  return raw->exists() ? raw : nullptr;
+}
+
+bool runOnUiThread(std::function<void()> call) {
+  if (!g_handOff) return false;
+  auto* parcel = new std::function<void()>(std::move(call));
+  if (PostMessageW(g_handOff, detail::kHandOffMessage, 0, reinterpret_cast<LPARAM>(parcel))) return true;
+  delete parcel;
+  return false;
+}
+
+ThreadHandle::~ThreadHandle() {
+  if (handle_) CloseHandle(handle_);
+}
+
+ThreadHandle::ThreadHandle(ThreadHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+ThreadHandle& ThreadHandle::operator=(ThreadHandle&& other) noexcept {
+  if (this != &other) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+bool ThreadHandle::waitFor(unsigned milliseconds) const {
+  return handle_ && WaitForSingleObject(handle_, milliseconds) == WAIT_OBJECT_0;
+}
+
+ThreadHandle startThread(std::function<void()> routine) {
+  auto* parcel = new std::function<void()>(std::move(routine));
+  // _beginthreadex, not CreateThread: the routine uses the C runtime.
+  const std::uintptr_t handle = _beginthreadex(nullptr, 0, threadStart, parcel, 0, nullptr);
+  if (!handle) {
+    delete parcel;
+    return ThreadHandle();
+  }
+  return ThreadHandle(reinterpret_cast<void*>(handle));
+}
+
+void registerExitRoutine(void (*routine)()) {
+  if (!routine) return;
+  if (std::find(g_exitRoutines.begin(), g_exitRoutines.end(), routine) == g_exitRoutines.end()) {
+    g_exitRoutines.push_back(routine);
+  }
+}
+
+void runExitRoutines() {
+  if (g_exitRoutinesRan) return;
+  g_exitRoutinesRan = true;
+  for (auto routine : g_exitRoutines) routine();
+}
+
+void endProgram() {
+  runExitRoutines();
+  ExitProcess(0);
+}
+
+}  // namespace varnock::ui

@@ -1,0 +1,61 @@
+// The application framework: start-up of the window system, the message loop, windows owned by
+// the framework, detached threads, hand-off to the user-interface thread, exit routines and
+// the end of the program.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/window.h"
+
+namespace varnock::ui {
+
+// Registers the window classes and common controls, and makes the hand-off window. Call once,
+// on the thread that becomes the user-interface thread, before any window is made.
+bool initFramework();
+
+// Runs the message loop until the program ends (or WM_QUIT); gives the WM_QUIT code.
+int runMessageLoop();
+
+// Handles the messages waiting for this thread, then returns.
+void processPendingMessages();
+
+// Creates the window non-modally and hands it to the framework, which deletes the object once
+// its native window is destroyed. Null when the window could not be made.
+Window* openWindow(std::unique_ptr<Window> window);
+
+// Hands a call to the user-interface thread; calls handed over run in the order given.
+// False when the framework is not running (the call is dropped).
+bool runOnUiThread(std::function<void()> call);
+
+// A detached worker thread running one routine. The handle may be kept or dropped; dropping it
+// does not stop the thread.
+class ThreadHandle {
+ public:
+  ThreadHandle() = default;
+  explicit ThreadHandle(void* handle) : handle_(handle) {}
+  ~ThreadHandle();
+  ThreadHandle(const ThreadHandle&) = delete;
+  ThreadHandle& operator=(const ThreadHandle&) = delete;
+  ThreadHandle(ThreadHandle&& other) noexcept;
+  ThreadHandle& operator=(ThreadHandle&& other) noexcept;
+  [[nodiscard]] bool valid() const { return handle_ != nullptr; }
+  [[nodiscard]] void* get() const { return handle_; }  // the Win32 HANDLE
+  // Waits at most this long for the thread to end; true when it has ended.
+  bool waitFor(unsigned milliseconds) const;
+
+ private:
+  void* handle_ = nullptr;
+};
+ThreadHandle startThread(std::function<void()> routine);
+
+// Exit routines run, in the order registered, when the program ends; registering the same
+// routine again keeps one entry.
+void registerExitRoutine(void (*routine)());
+// Runs the exit routines (once), then ends the process with exit code 0 at once, worker
+// threads included. User-interface thread only.
+[[noreturn]] void endProgram();
+// The exit routines without ending the process (tests).
+void runExitRoutines();
+
+}  // namespace varnock::ui

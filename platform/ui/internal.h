@@ -1,0 +1,51 @@
+// Shared inside the form framework only.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/ui/window.h"
+
+namespace varnock::ui::detail {
+
+inline constexpr wchar_t kPanelClass[] = L"VarnockPanel";
+inline constexpr wchar_t kRollMenuClass[] = L"VarnockRollMenu";
+inline constexpr wchar_t kHandOffClass[] = L"VarnockHandOff";
+inline constexpr wchar_t kWindowClassPrefix[] = L"Varnock.";
+
+inline constexpr UINT kTrayMessage = WM_APP + 1;
+inline constexpr UINT kHandOffMessage = WM_APP + 2;
+// WM_COMMAND notification code of a roll-down menu whose item was chosen.
+inline constexpr WORD kRollMenuChosen = 1;
+
+// The top-level window a control's notifications go to.
+inline HWND rootOf(HWND hwnd) { return GetAncestor(hwnd, GA_ROOT); }
+
+// Containers (picture boxes, group boxes, tab pages) pass these to the top-level window.
+bool isForwardedToRoot(UINT message);
+
+bool registerPanelClass();
+bool registerRollMenuClass();
+HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, int top, int width,
+                 int height, const std::wstring& bitmapName);
+
+// Roll-down menu state, sent as the creation parameter.
+struct RollMenuGroups {
+  const std::vector<MenuGroup>* groups;
+};
+enum RollMenuMessage : UINT {
+  kRollGetGroup = WM_USER + 1,  // open group
+  kRollGetItem,                 // last chosen item of the open group, -1
+  kRollOpenGroup,               // wParam group
+  kRollChoose,                  // wParam group, lParam item: as if clicked
+};
+
+HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT font);
+void subclassLabel(HWND hwnd, Control& control);
+void subclassForwarder(HWND hwnd);
+
+LRESULT CALLBACK topWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+HWND handOffWindow();
+bool postDelete(Window* window);
+
+}  // namespace varnock::ui::detail

@@ -1,0 +1,487 @@
+// Window: the native top-level window of a form, its controls, and the dispatch of their
+// notifications to the handlers of the Control objects.
+#include "platform/ui/window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <set>
+
+#include "platform/ui/internal.h"
+#include "platform/ui/wide_text.h"
+
+namespace varnock::ui {
+
+using detail::narrow;
+using detail::widen;
+
+struct WindowAccess {
+  static LRESULT handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static void gone(Window& w);
+  static void attach(Window& w, HWND hwnd) { w.handle_ = hwnd; }
+};
+
+namespace {
+
+// Calls a handler through a copy, so that a handler that replaces itself or closes the
+// window does not pull its own code from under it.
+template <typename F, typename... Args>
+void fire(const F& handler, Args... args) {
+  if (!handler) return;
+  F call = handler;
+  call(args...);
+}
+
+HFONT makeFont(const std::string& name, int height, bool bold) {
+  std::wstring face = widen(name.empty() ? std::string_view("宋体") : std::string_view(name));
+  return CreateFontW(-(height > 0 ? height : 12), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                     FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+bool registerWindowClass(const std::wstring& className) {
+  static std::set<std::wstring> registered;
+  if (registered.count(className)) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = detail::topWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className.c_str();
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  registered.insert(className);
+  return true;
+}
+
+int trayAction(LPARAM lParam) {
+  switch (LOWORD(lParam)) {
+    case WM_LBUTTONUP: return 1;
+    case WM_LBUTTONDBLCLK: return 2;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+Window::Window(const Form& form) : form_(form) {
+  controls_.reserve(form.controls.size());
+  for (std::size_t i = 0; i < form.controls.size(); ++i) {
+    controls_.push_back(std::make_unique<Control>(*this, static_cast<int>(i)));
+    byName_.emplace(form.controls[i].name, static_cast<int>(i));
+  }
+  inert_ = std::make_unique<Control>(*this, -1);
+}
+
+Window::~Window() {
+  // Handlers may capture parts of a derived object that is already gone.
+  onCreated = nullptr;
+  onDestroy = nullptr;
+  onSized = nullptr;
+  onHotKey = nullptr;
+  onTrayAction = nullptr;
+  if (handle_) DestroyWindow(handle_);
+  for (void* font : fonts_) DeleteObject(static_cast<HFONT>(font));
+}
+
+bool Window::create() {
+  if (handle_) return false;
+  const WindowSpec& spec = form_.window;
+  const std::wstring className = std::wstring(detail::kWindowClassPrefix) + widen(spec.key);
+  if (!registerWindowClass(className)) return false;
+
+  DWORD style = WS_CLIPSIBLINGS;
+  switch (spec.frame) {
+    case Frame::None: style |= WS_POPUP; break;
+    case Frame::Fixed: style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; break;
+    case Frame::Resizable:
+      style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
+      break;
+  }
+  const DWORD exStyle = (spec.flags & kTopmost) ? WS_EX_TOPMOST : 0;
+  int x = 0;
+  int y = 0;
+  if (spec.flags & kCentred) {
+    x = (GetSystemMetrics(SM_CXSCREEN) - spec.width) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - spec.height) / 2;
+  } else if (spec.frame != Frame::None) {
+    x = CW_USEDEFAULT;
+    y = CW_USEDEFAULT;
+  }
+  HWND hwnd = CreateWindowExW(exStyle, className.c_str(), widen(spec.title).c_str(), style, x, y,
+                              spec.width, spec.height, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
+  if (!hwnd) return false;
+
+  HFONT defaultFont = makeFont({}, 0, false);
+  fonts_.push_back(defaultFont);
+  for (auto& control : controls_) {
+    const ControlRow& row = control->row();
+    HWND parent = hwnd;
+    if (!row.parent.name.empty()) {
+      auto found = byName_.find(row.parent.name);
+      if (found != byName_.end()) {
+        Control& container = *controls_[static_cast<std::size_t>(found->second)];
+        if (row.parent.page >= 0) {
+          if (static_cast<std::size_t>(row.parent.page) < container.pages_.size()) {
+            parent = container.pages_[static_cast<std::size_t>(row.parent.page)];
+          }
+        } else if (container.handle_) {
+          parent = container.handle_;
+        }
+      }
+    }
+    HFONT font = defaultFont;
+    if (!row.style.fontName.empty() || row.style.fontHeight > 0 || row.style.bold) {
+      font = makeFont(row.style.fontName, row.style.fontHeight, row.style.bold);
+      fonts_.push_back(font);
+    }
+    control->font_ = font;
+    control->textColor_ = row.style.textColor;
+    control->handle_ = detail::createControlWindow(*this, *control, parent, font);
+  }
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
+  fire(onCreated);
+  return true;
+}
+
+void Window::destroy() {
+  if (handle_) DestroyWindow(handle_);
+}
+
+Control& Window::control(std::string_view name) {
+  auto found = byName_.find(name);
+  if (found == byName_.end()) return *inert_;
+  return *controls_[static_cast<std::size_t>(found->second)];
+}
+
+Control* Window::controlById(int id) {
+  const int row = id - kFirstControlId;
+  if (row < 0 || static_cast<std::size_t>(row) >= controls_.size()) return nullptr;
+  return controls_[static_cast<std::size_t>(row)].get();
+}
+
+int Window::left() const {
+  RECT r{};
+  if (handle_) GetWindowRect(handle_, &r);
+  return r.left;
+}
+int Window::top() const {
+  RECT r{};
+  if (handle_) GetWindowRect(handle_, &r);
+  return r.top;
+}
+int Window::width() const {
+  RECT r{};
+  if (handle_) GetWindowRect(handle_, &r);
+  return r.right - r.left;
+}
+int Window::height() const {
+  RECT r{};
+  if (handle_) GetWindowRect(handle_, &r);
+  return r.bottom - r.top;
+}
+
+void Window::moveTo(int left, int top) {
+  if (handle_) {
+    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Window::setTitle(std::string_view title) {
+  if (handle_) SetWindowTextW(handle_, widen(title).c_str());
+}
+
+std::string Window::title() const {
+  if (!handle_) return {};
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+  return narrow(text);
+}
+
+bool Window::visible() const { return handle_ && IsWindowVisible(handle_); }
+
+void Window::setVisible(bool visible) {
+  if (handle_) ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
+}
+
+WindowState Window::state() const {
+  return handle_ && IsIconic(handle_) ? WindowState::Minimised : WindowState::Normal;
+}
+
+void Window::setState(WindowState state) {
+  if (!handle_) return;
+  if (state == WindowState::Minimised) {
+    ShowWindow(handle_, SW_MINIMIZE);
+  } else if (IsIconic(handle_)) {
+    ShowWindow(handle_, SW_RESTORE);
+  }
+}
+
+void Window::setTopmost(bool topmost) {
+  if (handle_) {
+    SetWindowPos(handle_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+bool Window::topmost() const {
+  return handle_ && (GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+void Window::restoreOrActivate() {
+  if (!handle_) return;
+  if (IsIconic(handle_)) {
+    ShowWindow(handle_, SW_RESTORE);
+    return;
+  }
+  if (!IsWindowVisible(handle_)) ShowWindow(handle_, SW_SHOW);
+  SetForegroundWindow(handle_);
+  BringWindowToTop(handle_);
+}
+
+int Window::registerHotKey(unsigned virtualKey, unsigned modifiers) {
+  static int nextId = 1;
+  if (!handle_) return 0;
+  const int id = nextId;
+  if (!RegisterHotKey(handle_, id, modifiers, virtualKey)) return 0;
+  nextId = nextId >= 0xBFFF ? 1 : nextId + 1;
+  hotKeys_.push_back(id);
+  return id;
+}
+
+void Window::unregisterHotKey(int id) {
+  for (auto it = hotKeys_.begin(); it != hotKeys_.end(); ++it) {
+    if (*it == id) {
+      UnregisterHotKey(handle_, id);
+      hotKeys_.erase(it);
+      return;
+    }
+  }
+}
+
+bool Window::addTrayIcon(std::string_view tip, unsigned id) {
+  if (!handle_ || id == 0) return false;
+  removeTrayIcon();
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = handle_;
+  data.uID = id;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = detail::kTrayMessage;
+  data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  if (!data.hIcon) data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The tip is cut to 62 bytes, never inside a double-byte character.
+  std::size_t cut = 0;
+  while (cut < tip.size()) {
+    const std::size_t step = (static_cast<unsigned char>(tip[cut]) >= 0x81 && cut + 1 < tip.size()) ? 2 : 1;
+    if (cut + step > 62) break;
+    cut += step;
+  }
+  const std::wstring wideTip = widen(tip.substr(0, cut));
+  wideTip.copy(data.szTip, std::size(data.szTip) - 1);
+  if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  trayId_ = id;
+  return true;
+}
+
+void Window::removeTrayIcon() {
+  if (!trayId_) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = handle_;
+  data.uID = trayId_;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+  trayId_ = 0;
+}
+
+Window* Window::fromHandle(WindowHandle handle) {
+  if (!handle) return nullptr;
+  wchar_t name[64] = {};
+  GetClassNameW(handle, name, 64);
+  if (wcsncmp(name, detail::kWindowClassPrefix, wcslen(detail::kWindowClassPrefix)) != 0) return nullptr;
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+}
+
+void WindowAccess::gone(Window& w) {
+  w.handle_ = nullptr;
+  for (auto& control : w.controls_) {
+    control->handle_ = nullptr;
+    control->pages_.clear();
+  }
+  w.hotKeys_.clear();
+  w.trayId_ = 0;
+  if (w.onGone_) {
+    auto gone = std::move(w.onGone_);
+    w.onGone_ = nullptr;
+    gone();
+  }
+  if (w.ownedByFramework_) {
+    // Deleted once the current message is done: a handler of this window may still run.
+    if (!detail::postDelete(&w)) delete &w;
+  }
+}
+
+LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCHITTEST: {
+      LRESULT hit = DefWindowProcW(hwnd, message, wParam, lParam);
+      if (w.form_.window.frame == Frame::None && hit == HTCLIENT) return HTCAPTION;
+      return hit;
+    }
+    case WM_COMMAND: {
+      if (!lParam) break;
+      Control* c = w.controlById(LOWORD(wParam));
+      if (!c) break;
+      const WORD code = HIWORD(wParam);
+      switch (c->kind()) {
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+          if (code == BN_CLICKED) fire(c->onClicked);
+          break;
+        case ControlKind::RadioButton:
+          if (code == BN_CLICKED) {
+            c->setChecked(true);
+            fire(c->onClicked);
+          }
+          break;
+        case ControlKind::Label:
+        case ControlKind::TransparentLabel:
+          if (code == STN_CLICKED) fire(c->onClicked);
+          break;
+        case ControlKind::Edit:
+        case ControlKind::MultiLineEdit:
+          if (code == EN_CHANGE) fire(c->onChanged);
+          break;
+        case ControlKind::ComboBox:
+          if (code == CBN_SELCHANGE) fire(c->onChanged);
+          break;
+        case ControlKind::FileListBox:
+          if (code == LBN_DBLCLK) fire(c->onDoubleClick);
+          if (code == LBN_SELCHANGE) fire(c->onChanged);
+          break;
+        case ControlKind::RollDownMenu:
+          if (code == detail::kRollMenuChosen) fire(c->onItemChosen, c->currentGroup(), c->currentItem());
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      Control* c = w.controlById(static_cast<int>(header->idFrom));
+      if (!c) break;
+      if (c->kind() == ControlKind::TabControl && header->code == TCN_SELCHANGE) {
+        const int page = c->currentPage();
+        c->setCurrentPage(page);  // shows the page's panel
+        fire(c->onPageChanged, page);
+        return 0;
+      }
+      if (c->kind() == ControlKind::ListView) {
+        if (header->code == NM_DBLCLK) fire(c->onDoubleClick);
+        if (header->code == LVN_ITEMCHANGED) {
+          const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+          if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) fire(c->onChanged);
+        }
+        return 0;
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      Control* c = w.controlById(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+      if (!c) break;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      const COLORREF text = c->textColor_ == kNoColor ? GetSysColor(COLOR_WINDOWTEXT) : c->textColor_;
+      if (c->kind() == ControlKind::TransparentLabel) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, text);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+      }
+      if (c->textColor_ != kNoColor) {
+        SetTextColor(dc, text);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    }
+    case WM_TIMER: {
+      Control* c = w.controlById(static_cast<int>(wParam));
+      if (c && c->kind() == ControlKind::Timer) {
+        fire(c->onTick);
+        return 0;
+      }
+      break;
+    }
+    case WM_DROPFILES: {
+      HDROP drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::string> paths;
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(narrow(path));
+      }
+      DragFinish(drop);
+      for (auto& control : w.controls_) {
+        if (control->kind() == ControlKind::DropTarget) {
+          fire(control->onDropFiles, std::cref(paths));
+          break;
+        }
+      }
+      return 0;
+    }
+    case WM_HOTKEY:
+      fire(w.onHotKey, static_cast<int>(wParam));
+      return 0;
+    case detail::kTrayMessage:
+      if (const int action = trayAction(lParam)) fire(w.onTrayAction, action);
+      return 0;
+    case WM_SIZE:
+      fire(w.onSized);
+      return 0;
+    case WM_DESTROY:
+      fire(w.onDestroy);
+      for (int id : w.hotKeys_) UnregisterHotKey(hwnd, id);
+      w.hotKeys_.clear();
+      w.removeTrayIcon();
+      for (auto& control : w.controls_) {
+        if (control->kind() == ControlKind::Timer) KillTimer(hwnd, static_cast<UINT_PTR>(control->id()));
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+namespace detail {
+
+LRESULT CALLBACK topWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = nullptr;
+  if (message == WM_NCCREATE) {
+    window = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    if (window) WindowAccess::attach(*window, hwnd);
+  } else {
+    window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    WindowAccess::gone(*window);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return WindowAccess::handle(*window, hwnd, message, wParam, lParam);
+}
+
+}  // namespace detail
+}  // namespace varnock::ui

@@ -1,0 +1,224 @@
+// Windows and controls built from a form table.
+//
+// A Window is made from a Form. Its controls exist (as Control objects) from construction,
+// so handlers can be set before create(); create() makes the native window and every control
+// of the form, then runs onCreated to its end. The Window object is found from its native
+// window through GWLP_USERDATA, set on WM_NCCREATE; a control is found by its form name.
+//
+//   class AmountWindow : public ui::Window {
+//    public:
+//     AmountWindow() : Window(amountForm()) {
+//       control("编辑框1").onChanged = [this] { convert(); };
+//       control("按钮1").onClicked = [this] { ui::setClipboardText(control("编辑框2").text()); };
+//     }
+//   };
+//   ...opened with ui::SingleWindow (open_once.h) or ui::openWindow (framework.h).
+//
+// All texts in and out are GBK. Everything here runs on the user-interface thread, except
+// the handle-based setters of properties.h, which workers may call.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/form.h"
+#include "platform/ui/handles.h"
+
+namespace varnock::ui {
+
+class Window;
+namespace detail {
+struct ControlSetup;
+}
+
+// Show state of a window: the numbers are those the windows' handlers compare with.
+enum class WindowState { Normal = 0, Minimised = 2 };
+
+// One control of a window, made from one row of its form.
+class Control {
+ public:
+  Control(Window& owner, int row);
+  ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  // Events. Set them at any time; unset ones are ignored.
+  std::function<void()> onClicked;      // button, check box, radio button, label, picture box
+  std::function<void()> onChanged;      // edit text changed; combo or list selection changed
+  std::function<void()> onDoubleClick;  // file list box, list view: double-click on an entry
+  std::function<void()> onTick;         // timer
+  std::function<void(int group, int item)> onItemChosen;  // roll-down menu; pop-up menu (group 0)
+  std::function<void(int page)> onPageChanged;  // tab control: the user chose another page
+  std::function<void()> onMouseDown;            // labels, picture boxes: left button pressed
+  std::function<void(const std::vector<std::string>& paths)> onDropFiles;  // drop target
+
+  [[nodiscard]] const ControlRow& row() const;
+  [[nodiscard]] const std::string& name() const { return row().name; }
+  [[nodiscard]] ControlKind kind() const { return row().kind; }
+  [[nodiscard]] int id() const { return id_; }
+  [[nodiscard]] Window& window() const { return owner_; }
+  // Native window of the control; null for timers, menus, dialogs, drop targets, and
+  // before create() or after the window is gone.
+  [[nodiscard]] WindowHandle handle() const { return handle_; }
+
+  // Every kind with a native window.
+  [[nodiscard]] std::string text() const;
+  void setText(std::string_view text);
+  [[nodiscard]] bool visible() const;
+  void setVisible(bool visible);
+  [[nodiscard]] bool enabled() const;
+  void setEnabled(bool enabled);
+  void move(int left, int top, int width, int height);  // inside the parent
+  [[nodiscard]] int left() const;
+  [[nodiscard]] int top() const;
+  [[nodiscard]] int width() const;
+  [[nodiscard]] int height() const;
+  void setTextColor(std::uint32_t color);  // kNoColor: the system text colour
+
+  // Edit boxes.
+  void appendText(std::string_view text);  // caret to the end, insert, scroll into view
+  void insertText(std::string_view text);  // replaces the selection at the caret
+
+  // Check boxes and radio buttons.
+  [[nodiscard]] bool checked() const;
+  void setChecked(bool checked);  // a radio button checked unchecks its siblings
+
+  // Combo boxes, file list boxes, list views (rows).
+  [[nodiscard]] int itemCount() const;
+  [[nodiscard]] std::string itemText(int index) const;
+  [[nodiscard]] int selectedIndex() const;  // -1 when none
+  void setSelectedIndex(int index);
+  void addItem(std::string_view text);
+  void clearItems();
+
+  // File list boxes: listing a folder lists its files anew; no folder lists nothing.
+  void setFolder(std::string_view folder);
+  [[nodiscard]] const std::string& folder() const { return folder_; }
+  [[nodiscard]] std::string selectedName() const;  // file name without folder, empty when none
+
+  // Tab controls.
+  [[nodiscard]] int currentPage() const;
+  void setCurrentPage(int page);  // does not call onPageChanged
+
+  // Roll-down menus: the last chosen item (-1 before any), and the open group.
+  [[nodiscard]] int currentGroup() const;
+  [[nodiscard]] int currentItem() const;
+  void openGroup(int group);
+
+  // Timers: a new interval restarts the timer; 0 stops it.
+  void setInterval(int milliseconds);
+  [[nodiscard]] int interval() const { return intervalMs_; }
+
+  // Pop-up menus: shown at the pointer; a chosen item reaches onItemChosen(0, index).
+  void popUp();
+
+  // File dialogs: modal, owned by the window; the filter is the row's text.
+  [[nodiscard]] FileDialogResult showDialog(std::string_view initialName, unsigned options);
+
+  // List views.
+  void setCell(int rowIndex, int column, std::string_view text);
+  [[nodiscard]] std::string cell(int rowIndex, int column) const;
+  [[nodiscard]] int addRow(std::string_view firstColumn);  // index of the new row
+
+  // Progress bars: 0..100.
+  void setProgress(int percent);
+  [[nodiscard]] int progress() const;
+
+ private:
+  friend class Window;
+  friend struct WindowAccess;
+  friend struct detail::ControlSetup;
+  Window& owner_;
+  int row_;
+  int id_;
+  WindowHandle handle_ = nullptr;
+  std::string folder_;
+  int intervalMs_ = 0;
+  std::uint32_t textColor_ = kNoColor;
+  void* font_ = nullptr;  // HFONT owned by the window's font cache
+  std::vector<WindowHandle> pages_;  // tab controls: one panel per page
+};
+
+class Window {
+ public:
+  explicit Window(const Form& form);
+  virtual ~Window();  // destroys the native window if it still exists
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Events of the window.
+  std::function<void()> onCreated;  // runs to its end before create() returns
+  std::function<void()> onDestroy;  // the window is being destroyed; controls still exist
+  std::function<void()> onSized;    // size or show state changed (minimised included)
+  std::function<void(int hotKeyId)> onHotKey;
+  // Tray icon notifications: 1 left button released, 2 left double-click, 3 right button
+  // released or the context-menu key.
+  std::function<void(int action)> onTrayAction;
+
+  // Makes the native window and its controls, runs onCreated. False when the window could not
+  // be made (or already exists).
+  bool create();
+  void destroy();
+  [[nodiscard]] bool exists() const { return handle_ != nullptr; }
+  [[nodiscard]] WindowHandle handle() const { return handle_; }
+  [[nodiscard]] const Form& form() const { return form_; }
+
+  // The control of that form name; an inert control (no native window, ignores everything)
+  // when the form has none.
+  [[nodiscard]] Control& control(std::string_view name);
+  [[nodiscard]] Control* controlById(int id);
+
+  // Place, in screen coordinates, outer size.
+  [[nodiscard]] int left() const;
+  [[nodiscard]] int top() const;
+  [[nodiscard]] int width() const;
+  [[nodiscard]] int height() const;
+  void moveTo(int left, int top);
+  void setTitle(std::string_view title);
+  [[nodiscard]] std::string title() const;
+
+  [[nodiscard]] bool visible() const;
+  void setVisible(bool visible);
+  [[nodiscard]] WindowState state() const;
+  void setState(WindowState state);  // Normal restores and shows; Minimised minimises
+  void setTopmost(bool topmost);
+  [[nodiscard]] bool topmost() const;
+  // What opening an already open window does: restore it when minimised, else activate it.
+  void restoreOrActivate();
+
+  // A system-wide hot key bound to this window; its id (0 on failure). Released with the window.
+  int registerHotKey(unsigned virtualKey, unsigned modifiers);
+  void unregisterHotKey(int id);
+
+  // The window's tray icon (the program's icon): tip cut to 62 bytes; false on failure.
+  bool addTrayIcon(std::string_view tip, unsigned id);
+  void removeTrayIcon();
+  [[nodiscard]] bool hasTrayIcon() const { return trayId_ != 0; }
+
+  // The Window object of a native window made by this framework, or null.
+  [[nodiscard]] static Window* fromHandle(WindowHandle handle);
+
+ private:
+  friend struct WindowAccess;
+  friend class Control;
+  friend class SingleWindow;
+  friend Window* openWindow(std::unique_ptr<Window> window);
+
+  const Form& form_;
+  WindowHandle handle_ = nullptr;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::unordered_map<std::string_view, int> byName_;
+  std::unique_ptr<Control> inert_;
+  std::vector<int> hotKeys_;
+  unsigned trayId_ = 0;
+  std::vector<void*> fonts_;  // HFONTs made for this window's controls
+  bool ownedByFramework_ = false;
+  std::function<void()> onGone_;  // open-once bookkeeping, after the native window is gone
+};
+
+}  // namespace varnock::ui
