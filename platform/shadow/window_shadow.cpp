@@ -49,8 +49,14 @@ COLORREF shadowColour(HWND shadow) {
 }
 
 HWND createShadowWindow(const wchar_t* windowClass, HWND owner) {
-  return CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, windowClass, L"", WS_POPUP | WS_VISIBLE,
-                         0, 0, 0, 0, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Created hidden and then shown without activation: a popup created visible is activated
+  // and would take the keyboard from its owner.
+  HWND shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, windowClass, L"", WS_POPUP, 0, 0,
+                                0, 0, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (shadow) {
+    ShowWindow(shadow, SW_SHOWNOACTIVATE);
+  }
+  return shadow;
 }
 
 void subclassOnce(HWND owner) {
