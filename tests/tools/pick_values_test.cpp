@@ -1,0 +1,74 @@
+#include "tools/pick/pick_values.h"
+
+#include <gtest/gtest.h>
+
+namespace varnock {
+namespace {
+
+constexpr PickSettings kMetres{true, false, 0};
+constexpr PickSettings kSquareMetres{true, true, 0};
+constexpr PickSettings kPlain{false, false, 0};
+constexpr PickSettings kPlainSquareRadio{false, true, 0};
+
+TEST(PickBox, AppendedTextForPickedTexts) {
+  const struct {
+    const char* picked;
+    PickSettings settings;
+    const char* appended;
+  } cases[] = {
+      {"2500", kMetres, "2.5+"},
+      {"1234", kMetres, "1.23+"},
+      {"1235", kMetres, "1.24+"},
+      {"5", kMetres, "0.01+"},
+      {"4", kMetres, "0+"},
+      {"2500000", kSquareMetres, "2.5+"},
+      {"123", kSquareMetres, "0+"},
+      {"3.14159", kPlain, "3.14+"},
+      {"0.125", kPlain, "0.13+"},
+      {"-0.125", kPlain, "-0.13+"},
+      // The single-precision value of 2.675 lies just below the half.
+      {"2.675", kPlain, "2.67+"},
+      {"0.1", kPlain, "0.1+"},
+      {"1234567.891", kPlain, "1234567.88+"},
+      {"123456789", kPlain, "123456792+"},
+      {"123456789", kMetres, "123457+"},
+      {"1234567890", kMetres, "1.23457e+006+"},
+      {"123456789", kSquareMetres, "123.46+"},
+      {"1234567890", kSquareMetres, "1234.57+"},
+      {"-1500", kMetres, "-1.5+"},
+      // The millimetre parse stops at the point.
+      {"12.5", kMetres, "0.01+"},
+      {"1234.9", kMetres, "1.23+"},
+      {"2500\r\n", kMetres, "2.5+"},
+      {"1,500", kMetres, "0+"},
+      {"1,500", kPlain, "1+"},
+      {"\xA3\xB1\xA3\xB2\xA3\xB3\xA3\xB4", kMetres, "1.23+"},  // full-width 1234
+      {"abc", kMetres, "0+"},
+      {"abc", kPlain, "0+"},
+      // With conversion off the radio buttons do not matter.
+      {"2500", kPlainSquareRadio, "2500+"},
+      {"2500", PickSettings{true, false, 3}, "2.5/"},
+      {"2500", PickSettings{true, false, 1}, "2.5-"},
+      {"2500", PickSettings{true, false, 2}, "2.5*"},
+      {"", kMetres, ""},
+      {"", kPlain, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pickAppendText(c.picked, c.settings), c.appended)
+        << "picked [" << c.picked << "] convert " << c.settings.convert << " square "
+        << c.settings.squareMetres << " operator " << c.settings.operatorIndex;
+  }
+}
+
+TEST(PickBox, BracketsCarryTheSelectedOperator) {
+  const struct {
+    int operatorIndex;
+    const char* appended;
+  } cases[] = {{0, "()+"}, {1, "()-"}, {2, "()*"}, {3, "()/"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(bracketAppendText(c.operatorIndex), c.appended);
+  }
+}
+
+}  // namespace
+}  // namespace varnock

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace varnock {
+
+// Writes an amount of money in the capital characters used on invoices
+// (1234.56 -> 壹仟贰佰叁拾肆元伍角陆分). Works in whole fen, halves away from zero;
+// "零" for nothing, "溢出" above 9999999999999.99 yuan. The result is GBK text.
+std::string amountInWords(double amount);
+
+}  // namespace varnock
