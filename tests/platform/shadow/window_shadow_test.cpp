@@ -244,6 +244,7 @@ TEST_F(WindowShadowTest, HiddenWhileTheOwnerIsHiddenMaximisedOrMinimised) {
     ShowWindow(owner_, step.show);
     pump(150);
     EXPECT_EQ(IsWindowVisible(shadow) != FALSE, step.shadowVisible) << "after ShowWindow " << step.show;
+    EXPECT_NE(GetActiveWindow(), shadow) << "after ShowWindow " << step.show;
     if (step.shadowVisible) {
       const RECT ownerRect = windowRect(owner_);
       EXPECT_EQ(ownerRect.left, before.left);
@@ -404,33 +405,44 @@ std::vector<std::uint32_t> captureScreen(const RECT& area) {
 }
 
 TEST_F(WindowShadowTest, OnScreenTheOwnerShowsThroughAndTheShadowLiesAroundIt) {
-  // A bright green shadow, so that its pixels cannot be mistaken for the red owner or the
-  // dark desktop. Without a compositor only "covered or not" is reliable, not the blend.
-  ASSERT_TRUE(setWindowShadow(owner_, RGB(0, 255, 0), 4));
-  SetWindowPos(owner_, HWND_TOP, 220, 180, 200, 120, SWP_NOACTIVATE);
-  pump(300);
-  const RECT area = windowRect(shadowWindowOf(owner_));
-  ASSERT_EQ(area.left, 216);
-  ASSERT_EQ(area.bottom, 304);
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  const std::vector<std::uint32_t> pixels = captureScreen(area);
-  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
-
-  for (int y = 4; y < height - 4; y += 7) {
-    for (int x = 4; x < width - 4; x += 7) {
-      ASSERT_EQ(at(x, y), 0x00FF0000u) << "owner covered at " << x << "," << y;
-    }
-  }
-  // The band around the owner carries the shadow's colour and nothing of the owner's.
+  // Bright shadow colours, so that their pixels cannot be mistaken for the red owner or the dark
+  // desktop. Without a compositor only "covered or not" is reliable, not the blend. The second
+  // colour comes from a second call on the same owner and shows after the next move.
   const struct {
-    int x, y;
-  } band[] = {{3, height / 2}, {width - 4, height / 2}, {width / 2, 3}, {width / 2, height - 4},
-              {0, height / 3}, {width / 3, 0}};
-  for (const auto& p : band) {
-    const std::uint32_t pixel = at(p.x, p.y);
-    EXPECT_GT((pixel >> 8) & 0xFF, 0u) << std::hex << pixel << " at " << std::dec << p.x << "," << p.y;
-    EXPECT_EQ((pixel >> 16) & 0xFF, 0u) << std::hex << pixel << " at " << std::dec << p.x << "," << p.y;
+    COLORREF colour;
+    int litShift;   // the screen pixel's channel (0x00RRGGBB) the colour lights
+    int darkShift;  // the channel of the other shadow colour, which must stay dark
+    int left;
+  } steps[] = {{RGB(0, 255, 0), 8, 0, 220}, {RGB(0, 0, 255), 0, 8, 240}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(setWindowShadow(owner_, step.colour, 4));
+    SetWindowPos(owner_, HWND_TOP, step.left, 180, 200, 120, SWP_NOACTIVATE);
+    pump(300);
+    const RECT area = windowRect(shadowWindowOf(owner_));
+    ASSERT_EQ(area.left, step.left - 4);
+    ASSERT_EQ(area.bottom, 304);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const std::vector<std::uint32_t> pixels = captureScreen(area);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
+
+    for (int y = 4; y < height - 4; y += 7) {
+      for (int x = 4; x < width - 4; x += 7) {
+        ASSERT_EQ(at(x, y), 0x00FF0000u) << "owner covered at " << x << "," << y;
+      }
+    }
+    // The band around the owner carries the shadow's colour and nothing of the owner's.
+    const struct {
+      int x, y;
+    } band[] = {{3, height / 2}, {width - 4, height / 2}, {width / 2, 3}, {width / 2, height - 4},
+                {0, height / 3}, {width / 3, 0}};
+    for (const auto& p : band) {
+      const std::uint32_t pixel = at(p.x, p.y);
+      SCOPED_TRACE(::testing::Message() << std::hex << pixel << std::dec << " at " << p.x << "," << p.y);
+      EXPECT_GT((pixel >> step.litShift) & 0xFF, 0u);
+      EXPECT_EQ((pixel >> step.darkShift) & 0xFF, 0u);
+      EXPECT_EQ((pixel >> 16) & 0xFF, 0u);
+    }
   }
 }
 
