@@ -1,0 +1,118 @@
+#include "platform/inet/page_fetcher.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include "platform/base/unique_handle.h"
+#include "platform/base/wide.h"
+#include "platform/inet/inet_executor.h"
+#include "web/fetch/header_text.h"
+#include "web/fetch/page_request.h"
+#include "web/fetch/service_protocol.h"
+
+namespace varnock {
+
+Bytes pageRequest(const Text& url, int method, const Text& postText,
+                  const std::optional<Text>& cookies, Text* returnedCookies, Text* headers,
+                  Text* returnedHeaders, bool noRedirect, Bytes* postBytes, const Text& proxy,
+                  bool autoMergeCookies, bool completeHeaders, bool normalizeNames) {
+  PageRequest request;
+  request.url = url;
+  request.method = method;
+  request.postText = postText;
+  request.cookies = cookies;
+  if (returnedCookies) {
+    request.returnedCookies = *returnedCookies;
+  }
+  if (headers) {
+    request.headers = *headers;
+  }
+  if (returnedHeaders) {
+    request.returnedHeaders = *returnedHeaders;
+  }
+  request.noRedirect = noRedirect;
+  if (postBytes) {
+    request.postBytes = *postBytes;
+  }
+  request.proxy = proxy;
+  request.autoMergeCookies = autoMergeCookies;
+  request.completeHeaders = completeHeaders;
+  request.normalizeNames = normalizeNames;
+
+  Bytes body = runPageRequest(request, runInetExchange);
+
+  if (returnedCookies) {
+    *returnedCookies = std::move(request.returnedCookies);
+  }
+  if (headers) {
+    *headers = std::move(request.headers);
+  }
+  if (returnedHeaders) {
+    *returnedHeaders = std::move(request.returnedHeaders);
+  }
+  if (postBytes) {
+    *postBytes = std::move(request.postBytes);
+  }
+  return body;
+}
+
+Text fetchPage(const Text& url) { return textFromBytes(pageRequest(url)); }
+
+Bytes plainRequest(const Text& url) { return runInetExchange(plainRequestExchange(url)).body; }
+
+void refreshOnlineCount(const std::function<void(const Text&)>& setLabelText,
+                        const Text& serviceBaseUrl) {
+  const Text page = textFromBytes(plainRequest(serviceBaseUrl + kOnlineCountPath));
+  setLabelText(onlineCountLabelText(page));
+}
+
+Text fetchSupportersList(const Text& serviceBaseUrl) {
+  return textFromBytes(plainRequest(serviceBaseUrl + kSupportersListPath));
+}
+
+namespace {
+
+void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
+using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
+
+}  // namespace
+
+bool internetReachable(const Text& probeUrl) {
+  DWORD state = 0;
+  if (!InternetGetConnectedState(&state, 0)) {
+    return false;
+  }
+  UniqueInternet session(InternetOpenW(L"test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) {
+    return false;
+  }
+  // The page is opened with its own connection and request handles rather than
+  // InternetOpenUrl, so that the bounded timeouts can be set on them before anything waits.
+  const InetExchange bounds;
+  const std::wstring host = toWide(urlHost(probeUrl));
+  UniqueInternet connection(InternetConnectW(session.get(), host.c_str(),
+                                             static_cast<INTERNET_PORT>(urlPort(probeUrl)),
+                                             nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) {
+    return false;
+  }
+  const bool secure = asciiLower(left(probeUrl, 8)) == "https://";
+  const std::wstring path = toWide(urlPath(probeUrl));
+  UniqueInternet request(HttpOpenRequestW(
+      connection.get(), L"GET", path.c_str(), nullptr, nullptr, nullptr,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0), 0));
+  if (!request) {
+    return false;
+  }
+  for (HINTERNET handle : {connection.get(), request.get()}) {
+    DWORD connect = static_cast<DWORD>(bounds.connectTimeoutMs);
+    DWORD send = static_cast<DWORD>(bounds.sendTimeoutMs);
+    DWORD receive = static_cast<DWORD>(bounds.receiveTimeoutMs);
+    InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+    InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
+    InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  }
+  return HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE;
+}
+
+}  // namespace varnock

@@ -1,0 +1,45 @@
+// The page fetcher and the service requests over WinInet. Blocking: call them from the thread
+// that may wait (the Part of the program that calls says which).
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "text/text.h"
+#include "varnock/settings.h"
+
+namespace varnock {
+
+// One request with the fetcher's thirteen parameters, in their order; a null out pointer
+// means the caller does not want that value, and an empty optional `cookies` means "not
+// supplied" (which differs from an empty cookie text). Returns the body; empty when the
+// session, connection or request cannot be opened.
+Bytes pageRequest(const Text& url, int method = 0, const Text& postText = {},
+                  const std::optional<Text>& cookies = std::nullopt,
+                  Text* returnedCookies = nullptr, Text* headers = nullptr,
+                  Text* returnedHeaders = nullptr, bool noRedirect = false,
+                  Bytes* postBytes = nullptr, const Text& proxy = {},
+                  bool autoMergeCookies = true, bool completeHeaders = true,
+                  bool normalizeNames = true);
+
+// pageRequest with the URL alone; the body as text up to its first zero byte.
+[[nodiscard]] Text fetchPage(const Text& url);
+
+// One fresh HTTP/1.0 GET with "Accept: */*" and the MSIE 6.0 agent; the whole body, empty on
+// any failure. The status code is not looked at.
+[[nodiscard]] Bytes plainRequest(const Text& url);
+
+// Fetches the service's online-count page and hands the label text ("当" ... "线") to
+// setLabelText. Meant for a worker thread; setLabelText is called once, on that thread.
+void refreshOnlineCount(const std::function<void(const Text&)>& setLabelText,
+                        const Text& serviceBaseUrl = settings::kServiceBaseUrl);
+
+// The service's supporters list as text; empty when it cannot be read.
+[[nodiscard]] Text fetchSupportersList(const Text& serviceBaseUrl = settings::kServiceBaseUrl);
+
+// The start-up connection test: the system reports a connection, a session with the agent
+// "test" and the system's proxy settings opens, and probeUrl answers a request that bypasses
+// the cache. Bounded by the same timeouts as every other request.
+[[nodiscard]] bool internetReachable(const Text& probeUrl = settings::kConnectivityProbeUrl);
+
+}  // namespace varnock
