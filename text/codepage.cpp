@@ -97,9 +97,9 @@ std::u16string decodeWindows1252(std::string_view bytes) {
   return out;
 }
 
-// A multi-byte code page through the platform's table. When the whole text is not valid, it is
-// converted piece by piece: a two-byte (or, in GB18030, four-byte) character where one is valid,
-// else the single byte, else U+FFFD for that byte.
+// A double-byte code page through the platform's table. When the whole text is not valid, it is
+// converted piece by piece: a two-byte character where one is valid, else the single byte, else
+// U+FFFD for that byte.
 std::u16string decodeMultiByte(unsigned codePage, std::string_view bytes) {
   std::u16string out;
   if (bytes.empty() || codepage_backend::decodeStrict(codePage, bytes, out)) return out;
@@ -108,15 +108,9 @@ std::u16string decodeMultiByte(unsigned codePage, std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t used = 0;
-    if (byteAt(bytes, i) >= 0x80) {
-      for (std::size_t len : {std::size_t{2}, std::size_t{4}}) {
-        if (len == 4 && codePage != codepage_backend::kGb18030) continue;
-        if (i + len <= bytes.size() &&
-            codepage_backend::decodeStrict(codePage, bytes.substr(i, len), piece)) {
-          used = len;
-          break;
-        }
-      }
+    if (byteAt(bytes, i) >= 0x80 && i + 2 <= bytes.size() &&
+        codepage_backend::decodeStrict(codePage, bytes.substr(i, 2), piece)) {
+      used = 2;
     }
     if (used == 0 && codepage_backend::decodeStrict(codePage, bytes.substr(i, 1), piece)) used = 1;
     if (used == 0) {
@@ -126,6 +120,28 @@ std::u16string decodeMultiByte(unsigned codePage, std::string_view bytes) {
       out += piece;
       i += used;
     }
+  }
+  return out;
+}
+
+// GB18030 is GBK plus four-byte sequences (second and fourth byte 0x30..0x39). Those encode
+// exactly the characters GBK lacks, so each becomes '?' and everything else is kept as it is.
+// No platform table is needed (wine has none for code page 54936).
+std::string gb18030ToGbk(std::string_view bytes) {
+  auto isDigitByte = [&](std::size_t k) { return byteAt(bytes, k) >= 0x30 && byteAt(bytes, k) <= 0x39; };
+  auto isHighByte = [&](std::size_t k) { return byteAt(bytes, k) >= 0x81 && byteAt(bytes, k) <= 0xFE; };
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (i + 4 <= bytes.size() && isHighByte(i) && isDigitByte(i + 1) && isHighByte(i + 2) && isDigitByte(i + 3)) {
+      out += '?';
+      i += 4;
+      continue;
+    }
+    const std::size_t step = gbkCharLength(bytes, i);
+    out.append(bytes, i, step);
+    i += step;
   }
   return out;
 }
@@ -261,7 +277,7 @@ bool convertToGbk(std::string_view charset, std::string_view bytes, std::string&
       out = utf16ToGbk(decodeWindows1252(bytes));
       return true;
     case Charset::Gb18030:
-      out = utf16ToGbk(decodeMultiByte(codepage_backend::kGb18030, bytes));
+      out = gb18030ToGbk(bytes);
       return true;
     case Charset::Big5:
       out = utf16ToGbk(decodeMultiByte(codepage_backend::kBig5, bytes));

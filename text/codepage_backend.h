@@ -8,10 +8,9 @@
 
 namespace varnock::codepage_backend {
 
-// Multi-byte code pages by their Windows numbers.
+// Double-byte code pages by their Windows numbers.
 inline constexpr unsigned kGbk = 936;
 inline constexpr unsigned kBig5 = 950;
-inline constexpr unsigned kGb18030 = 54936;
 
 [[nodiscard]] bool decodeStrict(unsigned codePage, std::string_view bytes, std::u16string& out);
 // UTF-16 to code page 936.

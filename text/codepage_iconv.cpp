@@ -48,7 +48,6 @@ const char* iconvName(unsigned codePage) {
   switch (codePage) {
     case kGbk: return "CP936";
     case kBig5: return "BIG5";
-    case kGb18030: return "GB18030";
     default: return nullptr;
   }
 }
