@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/ui/form.h"
+
+namespace varnock::forms {
+
+// PickBoxWindow: the expression box, the operator list, the bracket, remark and copy buttons,
+// the last picked text and the conversion settings.
+const ui::Form& pickBoxForm();
+
+}  // namespace varnock::forms

@@ -1,0 +1,104 @@
+#include "tools/formula/formula_window.h"
+
+#include "forms/formula_form.h"
+#include "platform/base/system_info.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/message_box.h"
+#include "text/date_time.h"
+#include "text/files.h"
+#include "text/text.h"
+#include "tools/formula/substitution.h"
+
+namespace varnock {
+namespace {
+
+constexpr const char* kCheckBoxes[kFormulaParameterCount] = {"选择框1", "选择框2", "选择框3",
+                                                              "选择框4", "选择框5", "选择框6"};
+constexpr const char* kValueBoxes[kFormulaParameterCount] = {"编辑框1", "编辑框2", "编辑框3",
+                                                              "编辑框4", "编辑框5", "编辑框6"};
+
+}  // namespace
+
+FormulaWindow::FormulaWindow() : Window(forms::formulaForm()) {
+  onCreated = [this] { setStatus("编辑模式！"); };
+  control("单选框1").onClicked = [this] {
+    control("按钮1").setEnabled(false);
+    setStatus("编辑模式！");
+  };
+  control("单选框2").onClicked = [this] {
+    control("按钮1").setEnabled(true);
+    setStatus("转换模式！");
+  };
+  for (int n = 1; n <= kFormulaParameterCount; ++n) {
+    control(kCheckBoxes[n - 1]).onClicked = [this, n] { parameterClicked(n); };
+  }
+  control("按钮1").onClicked = [this] { convert(); };
+  control("按钮3").onClicked = [this] { copyResult(); };
+  control("按钮2").onClicked = [this] { openTemplate(); };
+  control("按钮4").onClicked = [this] { saveTemplate(); };
+}
+
+void FormulaWindow::parameterClicked(int parameter) {
+  // In conversion mode the click only toggles the check mark.
+  if (!editMode()) {
+    return;
+  }
+  control(kCheckBoxes[parameter - 1]).setChecked(true);
+  control("编辑框7").appendText(formulaToken(parameter));
+}
+
+void FormulaWindow::convert() {
+  const std::string working = control("编辑框7").text();
+  if (!control("单选框2").checked()) {
+    return;
+  }
+  std::array<FormulaParameter, kFormulaParameterCount> parameters;
+  for (int n = 1; n <= kFormulaParameterCount; ++n) {
+    parameters[n - 1] = {control(kCheckBoxes[n - 1]).checked(), control(kValueBoxes[n - 1]).text()};
+  }
+  control("编辑框8").setText(substituteFormula(working, parameters));
+  setStatus("转换成功！");
+}
+
+void FormulaWindow::copyResult() {
+  if (ui::setClipboardText(control("编辑框8").text())) {
+    setStatus("复制成功!");
+  } else {
+    setStatus("复制失败！剪贴板正被其他程序占用。");
+  }
+}
+
+void FormulaWindow::openTemplate() {
+  const ui::FileDialogResult chosen = control("通用对话框2").showDialog(
+      lastOpenPath_, ui::kFileMustExist | ui::kPathMustExist | ui::kHideReadOnly | ui::kKeepCurrentFolder);
+  if (!chosen.confirmed) {
+    return;
+  }
+  lastOpenPath_ = chosen.path;
+  control("编辑框7").setText(textFromBytes(readFile(chosen.path)));
+}
+
+void FormulaWindow::saveTemplate() {
+  const ui::FileDialogResult chosen = control("通用对话框1").showDialog(
+      dateTimeToText(currentLocalDateTime()),
+      ui::kPromptOverwrite | ui::kPathMustExist | ui::kHideReadOnly | ui::kKeepCurrentFolder);
+  if (!chosen.confirmed) {
+    return;
+  }
+  // The dialog asked about the name as typed; the file written has ".txt" added, so a file
+  // of that name is asked about here.
+  const std::string path = formulaSavePath(chosen.path);
+  if (fileExists(path)) {
+    const int answer = ui::messageBox(
+        "文件“" + path + "”已存在。\r\n要替换它吗？",
+        {.buttons = ui::MessageButtons::YesNo, .icon = ui::MessageIcon::Question, .owner = handle()});
+    if (answer != ui::kAnswerYes) {
+      return;
+    }
+  }
+  if (!writeFile(path, control("编辑框7").text())) {
+    ui::messageBox("无法保存文件“" + path + "”。", {.icon = ui::MessageIcon::Error, .owner = handle()});
+  }
+}
+
+}  // namespace varnock
