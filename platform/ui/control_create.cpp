@@ -139,6 +139,17 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
                                 0, 0, std::wstring());
         ControlSetup::addPage(control, page);
       }
+      // Page titles that do not fit side by side share the width equally.
+      RECT last{};
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      const int count = static_cast<int>(row.style.items.size());
+      if (count > 0 && TabCtrl_GetItemRect(hwnd, count - 1, &last) && last.right > client.right) {
+        SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | TCS_FIXEDWIDTH);
+        RECT first{};
+        TabCtrl_GetItemRect(hwnd, 0, &first);
+        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((client.right - 4) / count, first.bottom - first.top));
+      }
       placePages(hwnd, ControlSetup::pages(control));
       break;
     }

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/wide.h"
+
 namespace varnock::ui::detail {
 
-std::wstring widen(std::string_view gbk);
-std::string narrow(std::wstring_view wide);
+inline std::wstring widen(std::string_view gbk) { return toWide(gbk); }
+inline std::string narrow(std::wstring_view wide) { return fromWide(wide); }
 
 }  // namespace varnock::ui::detail

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Makes the program's pictures and the release folder's sample files.
+
+Run from anywhere; writes next to this script (resources/) and into ../release/.
+Everything is drawn here from scratch; the outputs are committed so the build needs no Python.
+"""
+import os
+import struct
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RELEASE = os.path.join(HERE, "..", "release")
+
+
+def bmp24(width, height, pixel):
+    """A bottom-up 24-bit BMP; pixel(x, y) gives (r, g, b) with y counted from the top."""
+    row_size = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (row_size - len(row))
+        rows.append(bytes(row))
+    data = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + data
+
+
+def blend(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def toolbar_background(x, y):
+    top, bottom = (58, 144, 210), (226, 238, 248)
+    if y < 30:
+        return blend((30, 96, 160), (58, 144, 210), y / 30)
+    return blend(top, bottom, min(1.0, (y - 30) / 120))
+
+
+def icon_pixel(x, y):
+    """A blue rounded square with a white "V"."""
+    inside = 2 <= x < 30 and 2 <= y < 30
+    if not inside:
+        return None
+    cx = x - 15.5
+    v = 6 <= y <= 25 and abs(abs(cx) - (25 - y) * 0.45) < 2.2
+    return (255, 255, 255) if v else blend((30, 96, 160), (58, 144, 210), y / 32)
+
+
+def ico32():
+    size = 32
+    pixels = bytearray()
+    mask = bytearray()
+    for y in range(size - 1, -1, -1):
+        bits = 0
+        row_mask = bytearray()
+        for x in range(size):
+            p = icon_pixel(x, y)
+            if p is None:
+                pixels += bytes((0, 0, 0, 0))
+                bits |= 1 << (7 - x % 8)
+            else:
+                pixels += bytes((p[2], p[1], p[0], 255))
+            if x % 8 == 7:
+                row_mask.append(bits)
+                bits = 0
+        mask += row_mask
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    image = info + bytes(pixels) + bytes(mask)
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
+    return directory + image
+
+
+def tip_tile(accent):
+    """A framed tile for the tip pictures: a bordered square with a coloured centre mark."""
+    def pixel(x, y):
+        if x < 4 or y < 4 or x >= 106 or y >= 106:
+            return accent
+        if 45 <= x < 65 and 45 <= y < 65:
+            return accent
+        return (255, 255, 255)
+    return pixel
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def xlsx(path):
+    """A quantity calculation workbook: header row, column widths, a frozen header."""
+    headers = ["序号", "项目名称", "部位", "计算式", "单位", "工程量", "备注"]
+    widths = [6, 28, 18, 40, 8, 12, 20]
+    cols = "ABCDEFG"
+
+    def cell(ref, text, style):
+        return f'<c r="{ref}" t="inlineStr" s="{style}"><is><t>{text}</t></is></c>'
+
+    header_cells = "".join(cell(f"{cols[i]}1", h, 1) for i, h in enumerate(headers))
+    col_xml = "".join(f'<col min="{i + 1}" max="{i + 1}" width="{w}" customWidth="1"/>' for i, w in enumerate(widths))
+    sheet = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+        '<sheetViews><sheetView workbookViewId="0"><pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/></sheetView></sheetViews>'
+        f"<cols>{col_xml}</cols>"
+        f'<sheetData><row r="1">{header_cells}</row></sheetData>'
+        "</worksheet>"
+    )
+    files = {
+        "[Content_Types].xml": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+            '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+            "</Types>"
+        ),
+        "_rels/.rels": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+            "</Relationships>"
+        ),
+        "xl/workbook.xml": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+            '<sheets><sheet name="工程量计算" sheetId="1" r:id="rId1"/></sheets></workbook>'
+        ),
+        "xl/_rels/workbook.xml.rels": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+            "</Relationships>"
+        ),
+        "xl/styles.xml": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<fonts count="2"><font><sz val="11"/><name val="宋体"/></font><font><b/><sz val="11"/><name val="宋体"/></font></fonts>'
+            '<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>'
+            '<fill><patternFill patternType="solid"><fgColor rgb="FFDDEBF7"/><bgColor indexed="64"/></patternFill></fill></fills>'
+            '<borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border>'
+            '<border><left style="thin"/><right style="thin"/><top style="thin"/><bottom style="thin"/><diagonal/></border></borders>'
+            '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+            '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+            '<xf numFmtId="0" fontId="1" fillId="2" borderId="1" xfId="0" applyFont="1" applyFill="1" applyBorder="1" applyAlignment="1">'
+            '<alignment horizontal="center" vertical="center"/></xf></cellXfs>'
+            "</styleSheet>"
+        ),
+        "xl/worksheets/sheet1.xml": sheet,
+    }
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in files.items():
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, text.encode("utf-8"))
+
+
+def pdf(path, lines):
+    """A one-page PDF with ASCII lines of text."""
+    text = "BT /F1 14 Tf 72 760 Td 18 TL " + " ".join(f"({l}) Tj T*" for l in lines) + " ET"
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        f"<< /Length {len(text)} >>\nstream\n{text}\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += f"{i} 0 obj\n{body}\nendobj\n".encode("ascii")
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode("ascii")
+    for off in offsets:
+        out += f"{off:010d} 00000 n \n".encode("ascii")
+    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode("ascii")
+    write(path, out)
+
+
+def main():
+    write(os.path.join(HERE, "varnock.ico"), ico32())
+    write(os.path.join(HERE, "toolbar_background.bmp"), bmp24(200, 400, toolbar_background))
+    write(os.path.join(HERE, "tip_wechat.bmp"), bmp24(110, 110, tip_tile((26, 173, 25))))
+    write(os.path.join(HERE, "tip_alipay.bmp"), bmp24(110, 110, tip_tile((22, 119, 255))))
+    xlsx(os.path.join(RELEASE, "pz", "gcl.xlsx"))
+    pdf(os.path.join(RELEASE, "TJ", "sample-atlas.pdf"),
+        ["Varnock sample atlas", "Atlases downloaded with the atlas downloader are kept in this folder."])
+    readme = ("把常用的小程序或文件放在这个文件夹里，工具条“外”页会列出它们，双击即可打开。\r\n")
+    write(os.path.join(RELEASE, "exe", "说明.txt"), readme.encode("gbk"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,17 @@
+#include "app/start_program.h"
+
+#include "app/globals.h"
+#include "app/window_table.h"
+#include "platform/ui/framework.h"
+
+namespace varnock {
+
+int startProgram() {
+  ui::initFramework();
+  ui::registerExitRoutine(shutdownGlobals);
+  openToolbarWindow();
+  ui::runMessageLoop();
+  return 0;
+}
+
+}  // namespace varnock

@@ -1,0 +1,30 @@
+// The main toolbar: four pages (tool menu, programs of \exe, atlases of \TJ, tips and thanks),
+// docking at the top edge of the screen, and a tray icon it minimises into.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/window.h"
+
+namespace varnock {
+
+class ToolbarWindow : public ui::Window {
+ public:
+  ToolbarWindow();
+
+  // Identifier of the toolbar's tray icon.
+  static constexpr unsigned kTrayIconId = 100;
+
+ private:
+  void created();
+  void showPage(int page);
+  void listFolderOfPage(int page);
+  void startSelectedFile(const char* listName, const char* subfolder);
+  void showFromTray();
+  void exitProgram();
+  void dockTick();
+
+  bool docking_ = false;
+};
+
+}  // namespace varnock

@@ -1,0 +1,24 @@
+#include "app/window_table.h"
+
+#include <array>
+#include <memory>
+
+#include "app/pending_window.h"
+#include "app/toolbar_window.h"
+
+namespace varnock {
+
+ui::SingleWindow& windowSlot(WindowName name) {
+  static std::array<ui::SingleWindow, static_cast<std::size_t>(WindowName::Pending) + 1> slots;
+  return slots[static_cast<std::size_t>(name)];
+}
+
+void openToolbarWindow() {
+  windowSlot(WindowName::Toolbar).open([] { return std::make_unique<ToolbarWindow>(); });
+}
+
+void openPendingWindow() {
+  windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); });
+}
+
+}  // namespace varnock
