@@ -1,0 +1,102 @@
+#include "service/content_service.h"
+
+#include <httplib.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace varnock::service {
+
+namespace {
+
+// Files are read on every request, so that the owner's edits show at once. The four URLs map
+// to four fixed files; nothing of the request path reaches the file system.
+bool readWhole(const std::string& path, std::string& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return false;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  bytes = content.str();
+  return true;
+}
+
+std::string logTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+ContentService::ContentService(ServiceOptions options,
+                               std::function<void(const std::string&)> logLine)
+    : options_(std::move(options)),
+      logLine_(std::move(logLine)),
+      server_(std::make_unique<httplib::Server>()),
+      online_(std::chrono::seconds(options_.onlineWindowSeconds)) {
+  const int threads = options_.threads;
+  server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  // Slow or idle clients give their worker back soon.
+  server_->set_read_timeout(10, 0);
+  server_->set_write_timeout(10, 0);
+  server_->set_keep_alive_timeout(5);
+  server_->set_payload_max_length(64 * 1024);
+  server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " + request.path +
+             " " + std::to_string(response.status) + " " + std::to_string(response.body.size()));
+  });
+  addRoutes();
+}
+
+ContentService::~ContentService() = default;
+
+void ContentService::addRoutes() {
+  auto serveFile = [this](const std::string& relativePath, const std::string& contentType) {
+    return [this, relativePath, contentType](const httplib::Request&, httplib::Response& response) {
+      std::string bytes;
+      if (!readWhole(options_.contentFolder + "/" + relativePath, bytes)) {
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+        return;
+      }
+      response.set_content(bytes, contentType.c_str());
+    };
+  };
+  server_->Get("/", serveFile("index.html", "text/html"));
+  server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
+  server_->Get("/test/1.MP3", serveFile("test/1.MP3", "audio/mpeg"));
+  server_->Get("/test/online.asp", [this](const httplib::Request& request, httplib::Response& response) {
+    const int count = online_.poll(request.remote_addr, OnlineTracker::Clock::now());
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
+  });
+  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.body.empty()) {
+      response.set_content("not found", "text/plain");
+    }
+  });
+}
+
+bool ContentService::bind() {
+  if (options_.port == 0) {
+    port_ = server_->bind_to_any_port(options_.listenAddress);
+    return port_ > 0;
+  }
+  if (!server_->bind_to_port(options_.listenAddress, options_.port)) {
+    return false;
+  }
+  port_ = options_.port;
+  return true;
+}
+
+bool ContentService::run() { return server_->listen_after_bind(); }
+
+void ContentService::stop() { server_->stop(); }
+
+}  // namespace varnock::service

@@ -1,0 +1,44 @@
+// The program's web service: the home page, the online count, the supporters list and the
+// music, read from a content folder that the owner edits by hand.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "service/online_tracker.h"
+#include "service/service_options.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace varnock::service {
+
+class ContentService {
+ public:
+  // logLine receives one line per answered request.
+  ContentService(ServiceOptions options, std::function<void(const std::string&)> logLine);
+  ~ContentService();
+  ContentService(const ContentService&) = delete;
+  ContentService& operator=(const ContentService&) = delete;
+
+  // Binds the listening socket; with port 0 the system picks one. False when it cannot.
+  [[nodiscard]] bool bind();
+  [[nodiscard]] int port() const { return port_; }
+  // Serves until stop(); false when it could not serve at all.
+  bool run();
+  // May be called from any thread.
+  void stop();
+
+ private:
+  void addRoutes();
+
+  ServiceOptions options_;
+  std::function<void(const std::string&)> logLine_;
+  std::unique_ptr<httplib::Server> server_;
+  OnlineTracker online_;
+  int port_ = 0;
+};
+
+}  // namespace varnock::service

@@ -1,0 +1,59 @@
+// varnock-service: serves the program's home page, online count, supporters list and music
+// from a content folder.
+//   varnock-service --port 18080 --content service/content [--listen 127.0.0.1] [--threads 8]
+// Logs one line per request on standard output; SIGTERM or SIGINT stops it cleanly.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "service/content_service.h"
+
+int main(int argc, char** argv) {
+  using namespace varnock::service;
+  std::string error;
+  const std::optional<ServiceOptions> options =
+      parseServiceOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "varnock-service: %s\n%s\n", error.c_str(), kServiceUsage);
+    return 2;
+  }
+
+  // Stop signals are taken by one thread with sigwait, so that stopping the server never
+  // happens inside a signal handler. They are blocked before any other thread exists.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::mutex logMutex;
+  ContentService service(*options, [&logMutex](const std::string& line) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  if (!service.bind()) {
+    std::fprintf(stderr, "varnock-service: cannot listen on %s:%d\n", options->listenAddress.c_str(),
+                 options->port);
+    return 1;
+  }
+  std::printf("varnock-service: serving %s on %s:%d\n", options->contentFolder.c_str(),
+              options->listenAddress.c_str(), service.port());
+  std::fflush(stdout);
+
+  std::thread signalWaiter([&service, &stopSignals] {
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    service.stop();
+  });
+  const bool served = service.run();
+  // When the server ended for another reason, wake the waiter so that it can be joined.
+  pthread_kill(signalWaiter.native_handle(), SIGTERM);
+  signalWaiter.join();
+  std::printf("varnock-service: stopped\n");
+  return served ? 0 : 1;
+}

@@ -1,0 +1,64 @@
+#include "service/service_options.h"
+
+#include <cstdlib>
+
+namespace varnock::service {
+
+namespace {
+
+// A whole decimal number within [low, high].
+bool parseNumber(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 9) {
+    return false;
+  }
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  const int parsed = std::atoi(text.c_str());
+  if (parsed < low || parsed > high) {
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+}  // namespace
+
+std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>& args,
+                                                  std::string& error) {
+  ServiceOptions options;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) {
+      error = option + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = args[i + 1];
+    bool valid = true;
+    if (option == "--port") {
+      valid = parseNumber(value, 0, 65535, options.port);
+    } else if (option == "--content") {
+      valid = !value.empty();
+      options.contentFolder = value;
+    } else if (option == "--listen") {
+      valid = !value.empty();
+      options.listenAddress = value;
+    } else if (option == "--threads") {
+      valid = parseNumber(value, 1, 256, options.threads);
+    } else if (option == "--online-window") {
+      valid = parseNumber(value, 1, 3600, options.onlineWindowSeconds);
+    } else {
+      error = "unknown option " + option;
+      return std::nullopt;
+    }
+    if (!valid) {
+      error = "bad value for " + option + ": " + value;
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace varnock::service

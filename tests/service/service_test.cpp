@@ -1,0 +1,199 @@
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "service/content_service.h"
+#include "service/online_tracker.h"
+#include "service/service_options.h"
+
+namespace varnock::service {
+namespace {
+
+// Compiled with UTF-8 literals (httplib): GBK bytes are written out.
+const std::string kDang = "\xB5\xB1";   // 当
+const std::string kXian = "\xCF\xDF";   // 线
+
+TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
+  struct Case {
+    std::vector<std::string> args;
+    bool valid;
+    int port;
+    const char* content;
+    const char* listen;
+    int threads;
+  } cases[] = {
+      {{}, true, 18080, "content", "127.0.0.1", 8},
+      {{"--port", "18380", "--content", "/srv/varnock"}, true, 18380, "/srv/varnock", "127.0.0.1", 8},
+      {{"--listen", "0.0.0.0", "--threads", "2", "--port", "0"}, true, 0, "content", "0.0.0.0", 2},
+      {{"--port"}, false, 0, "", "", 0},
+      {{"--port", "65536"}, false, 0, "", "", 0},
+      {{"--port", "80x"}, false, 0, "", "", 0},
+      {{"--port", "-1"}, false, 0, "", "", 0},
+      {{"--threads", "0"}, false, 0, "", "", 0},
+      {{"--content", ""}, false, 0, "", "", 0},
+      {{"--verbose", "1"}, false, 0, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const std::optional<ServiceOptions> options = parseServiceOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.valid) << testing::PrintToString(c.args);
+    if (!c.valid) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(options->port, c.port);
+    EXPECT_EQ(options->contentFolder, c.content);
+    EXPECT_EQ(options->listenAddress, c.listen);
+    EXPECT_EQ(options->threads, c.threads);
+  }
+}
+
+TEST(OnlineTracker, CountsClientsSeenWithinTheWindow) {
+  using std::chrono::seconds;
+  const OnlineTracker::Clock::time_point t0{};
+  struct Poll {
+    const char* client;
+    int at;
+    int expected;
+  } polls[] = {
+      {"10.0.0.1", 0, 1},  {"10.0.0.1", 3, 1},  {"10.0.0.2", 4, 2},  {"10.0.0.3", 6, 3},
+      {"10.0.0.1", 15, 3},  // .2 last seen at 4 and .3 at 6: both within 12 s of 15
+      {"10.0.0.1", 17, 2},  // .2 is now 13 s old
+      {"10.0.0.1", 40, 1},
+  };
+  OnlineTracker tracker(seconds(12));
+  for (const Poll& p : polls) {
+    EXPECT_EQ(tracker.poll(p.client, t0 + seconds(p.at)), p.expected) << p.client << " at " << p.at;
+  }
+}
+
+TEST(OnlineTracker, PhraseBeginsAndEndsWithTheMarkers) {
+  EXPECT_EQ(onlineCountPhrase(3), "\xB5\xB1\xC7\xB0\xD3\xD0" "3" "\xC8\xCB\xD4\xDA\xCF\xDF");
+  const std::string phrase = onlineCountPhrase(120);
+  EXPECT_EQ(phrase.substr(0, 2), kDang);
+  EXPECT_EQ(phrase.substr(phrase.size() - 2), kXian);
+}
+
+class TempContent {
+ public:
+  TempContent() {
+    char pattern[] = "/tmp/varnock-service-test-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    std::filesystem::create_directories(folder_ + "/test");
+  }
+  ~TempContent() { std::filesystem::remove_all(folder_); }
+  void write(const std::string& relative, const std::string& bytes) {
+    std::ofstream(folder_ + "/" + relative, std::ios::binary) << bytes;
+  }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// The service on a port the system picks, served from a thread for the test's duration.
+class RunningService {
+ public:
+  explicit RunningService(const std::string& contentFolder) {
+    ServiceOptions options;
+    options.port = 0;
+    options.contentFolder = contentFolder;
+    options.threads = 2;
+    service_ = std::make_unique<ContentService>(options, [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      log_.push_back(line);
+    });
+    bound_ = service_->bind();
+    if (bound_) {
+      thread_ = std::thread([this] { service_->run(); });
+    }
+  }
+  ~RunningService() {
+    service_->stop();
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  bool bound() const { return bound_; }
+  httplib::Client client() const {
+    httplib::Client client("127.0.0.1", service_->port());
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(5, 0);
+    return client;
+  }
+  std::vector<std::string> log() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
+
+ private:
+  std::unique_ptr<ContentService> service_;
+  bool bound_ = false;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> log_;
+};
+
+TEST(ContentService, ServesTheFourResources) {
+  TempContent content;
+  const std::string home = "<html>#2.0# \xA3\xA1http://u/\xA3\xA1</html>";
+  const std::string supporters = "ASD\xD5\xC5" "A1A2A3A4A5ASD\r\n";
+  const std::string music("\xFF\xFB\x14\xC0\0\0\0", 7);
+  content.write("index.html", home);
+  content.write("test/mx.txt", supporters);
+  content.write("test/1.MP3", music);
+  RunningService service(content.folder());
+  ASSERT_TRUE(service.bound());
+  httplib::Client client = service.client();
+
+  struct Case {
+    const char* path;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"/", 200, home},
+      {"/test/mx.txt", 200, supporters},
+      {"/test/1.MP3", 200, music},
+      {"/index.html", 404, "not found"},
+      {"/test/", 404, "not found"},
+      {"/test/../index.html", 404, "not found"},
+      {"/test/mx.txt/../../../etc/passwd", 404, "not found"},
+  };
+  for (const Case& c : cases) {
+    const httplib::Result result = client.Get(c.path);
+    ASSERT_TRUE(result) << c.path;
+    EXPECT_EQ(result->status, c.status) << c.path;
+    EXPECT_EQ(result->body, c.body) << c.path;
+  }
+  const httplib::Result online = client.Get("/test/online.asp");
+  ASSERT_TRUE(online);
+  EXPECT_EQ(online->body, onlineCountPhrase(1));
+
+  // One log line per request, naming the path and the status.
+  const std::vector<std::string> log = service.log();
+  ASSERT_EQ(log.size(), std::size(cases) + 1);
+  EXPECT_NE(log[0].find(" 127.0.0.1 GET / 200 "), std::string::npos) << log[0];
+  EXPECT_NE(log.back().find(" GET /test/online.asp 200 "), std::string::npos) << log.back();
+}
+
+TEST(ContentService, OwnersEditsShowAtOnceAndMissingFilesAreNotFound) {
+  TempContent content;
+  RunningService service(content.folder());
+  ASSERT_TRUE(service.bound());
+  httplib::Client client = service.client();
+  EXPECT_EQ(client.Get("/")->status, 404);
+  content.write("index.html", "first");
+  EXPECT_EQ(client.Get("/")->body, "first");
+  content.write("index.html", "second #1.3#");
+  EXPECT_EQ(client.Get("/")->body, "second #1.3#");
+}
+
+}  // namespace
+}  // namespace varnock::service
