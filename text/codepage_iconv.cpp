@@ -21,6 +21,7 @@ class Converter {
   // Whole input or nothing: false on any sequence the target or source lacks.
   bool run(const char* input, std::size_t size, std::string& out) {
     out.clear();
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
     char* in = const_cast<char*>(input);
     std::size_t inLeft = size;
     char buffer[4096];
@@ -52,12 +53,22 @@ const char* iconvName(unsigned codePage) {
   }
 }
 
+// Opening a converter costs far more than converting one character, and the fallback paths
+// convert character by character: keep one converter per direction and thread.
+Converter& decoderFor(unsigned codePage) {
+  if (codePage == kBig5) {
+    thread_local Converter big5("UTF-16LE", "BIG5");
+    return big5;
+  }
+  thread_local Converter gbk("UTF-16LE", "CP936");
+  return gbk;
+}
+
 }  // namespace
 
 bool decodeStrict(unsigned codePage, std::string_view bytes, std::u16string& out) {
-  const char* name = iconvName(codePage);
-  if (name == nullptr) return false;
-  Converter converter("UTF-16LE", name);
+  if (iconvName(codePage) == nullptr) return false;
+  Converter& converter = decoderFor(codePage);
   std::string raw;
   if (!converter.valid() || !converter.run(bytes.data(), bytes.size(), raw)) return false;
   out.resize(raw.size() / 2);
@@ -74,7 +85,7 @@ bool encodeGbkStrict(std::u16string_view utf16, std::string& out) {
     raw[2 * i] = static_cast<char>(utf16[i] & 0xFF);
     raw[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
   }
-  Converter converter("CP936", "UTF-16LE");
+  thread_local Converter converter("CP936", "UTF-16LE");
   return converter.valid() && converter.run(raw.data(), raw.size(), out);
 }
 
