@@ -67,6 +67,7 @@ bool WinHttpPlatform::openSession(const Text& proxyName) {
 }
 
 bool WinHttpPlatform::setTimeouts(int milliseconds) {
+  timeoutMs_ = milliseconds;
   return WinHttpSetTimeouts(session_.get(), milliseconds, milliseconds, milliseconds,
                             milliseconds) != FALSE;
 }
@@ -84,7 +85,17 @@ bool WinHttpPlatform::openRequest(const Text& verb, const Text& objectName, bool
   request_.reset(WinHttpOpenRequest(connection_.get(), wideVerb.c_str(), wideObject.c_str(),
                                     nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                     secure ? WINHTTP_FLAG_SECURE : 0));
-  return request_.valid();
+  if (!request_.valid()) return false;
+  // The wait for the response head has a timeout of its own, which some WinHTTP
+  // implementations (wine's among them) leave unbounded whatever the receive timeout says; a
+  // silent server would hold the caller forever. The result is not needed: where the option
+  // is unknown, the receive timeout already covers the wait.
+  if (timeoutMs_ > 0) {
+    DWORD timeout = static_cast<DWORD>(timeoutMs_);
+    WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeout,
+                     sizeof(timeout));
+  }
+  return true;
 }
 
 bool WinHttpPlatform::setCredentials(CredentialTarget target, const Text& userName,

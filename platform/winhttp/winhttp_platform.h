@@ -42,6 +42,7 @@ class WinHttpPlatform final : public HttpPlatform {
   UniqueWinHttpHandle session_;
   UniqueWinHttpHandle connection_;
   UniqueWinHttpHandle request_;
+  int timeoutMs_ = 0;
 };
 
 }  // namespace varnock

@@ -107,12 +107,15 @@ Text buildRequestHeaders(std::string_view headers, int method, std::string_view 
     block = replace(block, "Connection: keep-alive\r\n");
   }
 
-  // A Cookie line of the caller's own takes the place of `cookies`.
+  // A Cookie line of the caller's own takes the place of `cookies`. The line is separated from
+  // the block only where the block has no line break of its own: WinHTTP rejects a block that
+  // begins with an empty line, so cookies sent without other headers would otherwise fail.
   if (!cookies.empty() && !containsIgnoringCase(block, "Cookie:")) {
+    if (!block.empty() && !endsWith(block, "\r\n")) block += "\r\n";
     if (containsIgnoringCase(cookies, "Cookie:")) {
-      block += concat({"\r\n", cookies, "\r\n"});
+      block += concat({cookies, "\r\n"});
     } else {
-      block += concat({"\r\nCookie: ", cookies, "\r\n"});
+      block += concat({"Cookie: ", cookies, "\r\n"});
     }
   }
   return block;

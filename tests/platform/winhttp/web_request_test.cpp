@@ -1,0 +1,240 @@
+#include "platform/winhttp/web_request.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/codepage.h"
+
+namespace varnock {
+namespace {
+
+const Text kBase = "http://127.0.0.1:" + std::to_string(VARNOCK_FIXTURE_PORT);
+
+Text gbk(const char8_t* text) { return utf8ToGbk(reinterpret_cast<const char*>(text)); }
+
+// Every out-parameter of one call.
+struct Outcome {
+  Text page;
+  Text returnedCookies;
+  Text returnedHeaders;
+  Text location;
+  Text status;
+  Bytes responseBytes;
+};
+
+struct Call {
+  Text path{};
+  int method = 0;
+  Text postText{};
+  Text cookies{};
+  Text headers{};
+  bool noRedirect = false;
+  int timeoutSeconds = 0;
+  bool completeHeaders = true;
+  bool normalizeNames = true;
+};
+
+Outcome run(const Call& call) {
+  Outcome out;
+  out.page = webRequest(kBase + call.path, call.method, call.postText, call.cookies,
+                        &out.returnedCookies, call.headers, &out.returnedHeaders,
+                        call.noRedirect, "", "", "", "", "", call.timeoutSeconds, &out.location,
+                        &out.status, &out.responseBytes, true, call.completeHeaders, {},
+                        call.normalizeNames);
+  return out;
+}
+
+// The request head the fixture echoed back: everything before the blank line.
+Text requestHead(const Text& echoed) { return echoed.substr(0, echoed.find("\r\n\r\n") + 2); }
+
+constexpr const char* kDefaultLines =
+    "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
+    "Accept: text/html, application/xhtml+xml, */*\r\n"
+    "Accept-Encoding: gbk, GB2312\r\n"
+    "Accept-Language: zh-cn\r\n"
+    "Cache-Control: no-cache\r\n";
+
+TEST(WebRequestOnTheWire, ExactRequestBytes) {
+  // Host and Connection are the platform's own lines, after ours.
+  const Text host = "Host: 127.0.0.1:" + std::to_string(VARNOCK_FIXTURE_PORT) +
+                    "\r\nConnection: Keep-Alive\r\n";
+  struct Case {
+    const char* what;
+    Call call;
+    Text expectedHead;
+  } cases[] = {
+      {"GET with every default", {.path = "/record/a?x=1"},
+       "GET /record/a?x=1 HTTP/1.1\r\n" + Text(kDefaultLines) + host},
+      {"a caller's agent replaces the default", {.path = "/record/b", .headers = "user-agent: Estimator/2"},
+       "GET /record/b HTTP/1.1\r\nUser-Agent: Estimator/2\r\n"
+       "Accept: text/html, application/xhtml+xml, */*\r\nAccept-Encoding: gbk, GB2312\r\n"
+       "Accept-Language: zh-cn\r\nCache-Control: no-cache\r\n" + host},
+      {"cookies are sent as a Cookie line", {.path = "/record/c", .cookies = "a=1; b=2", .completeHeaders = false},
+       "GET /record/c HTTP/1.1\r\nCookie: a=1; b=2\r\n" + host},
+      {"a keep-alive line of the caller's is left to the platform",
+       {.path = "/record/d", .headers = "Connection: keep-alive\r\nX-Trace: 1", .completeHeaders = false},
+       "GET /record/d HTTP/1.1\r\nX-Trace: 1\r\n" + host},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = run(c.call);
+    EXPECT_EQ(out.status, "200 OK") << c.what;
+    EXPECT_EQ(requestHead(out.page), c.expectedHead) << c.what;
+  }
+}
+
+TEST(WebRequestOnTheWire, PostSendsTheBodyWithTheFormType) {
+  const Outcome out = run({.path = "/record/post", .method = 1, .postText = "q=1&r=2"});
+  const Text head = requestHead(out.page);
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), "POST /record/post HTTP/1.1");
+  EXPECT_NE(head.find("Content-Type: application/x-www-form-urlencoded\r\n"), Text::npos) << head;
+  EXPECT_NE(head.find("Content-Length: 7\r\n"), Text::npos) << head;
+  EXPECT_EQ(out.page.substr(out.page.find("\r\n\r\n") + 4), "q=1&r=2");
+}
+
+TEST(WebRequestCookies, SetByTheResponseAndMergedWithTheSentOnes) {
+  struct Case {
+    const char* what;
+    Call call;
+    Text expected;
+  } cases[] = {
+      {"collected without attributes", {.path = "/set-cookie"}, "a=1; b=2"},
+      {"received first, sent after, deleted dropped",
+       {.path = "/set-cookie-merge", .cookies = "a=1; b=2"}, "b=3; a=1"},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = run(c.call);
+    EXPECT_EQ(out.status, "200 OK") << c.what;
+    EXPECT_EQ(out.returnedCookies, c.expected) << c.what;
+    EXPECT_NE(out.returnedHeaders.find("Set-Cookie: "), Text::npos) << c.what;
+  }
+}
+
+TEST(WebRequestRedirects, FollowedOrRefused) {
+  const Outcome followed = run({.path = "/redirect-302?to=/record/after"});
+  EXPECT_EQ(followed.status, "200 OK");
+  EXPECT_EQ(followed.page.substr(0, followed.page.find("\r\n")), "GET /record/after HTTP/1.1");
+  EXPECT_EQ(followed.location, "");
+
+  const Outcome refused = run({.path = "/redirect-302?to=/record/after", .noRedirect = true});
+  EXPECT_EQ(refused.status, "302 Found");
+  EXPECT_EQ(refused.location, "/record/after");
+  EXPECT_EQ(refused.page, "moved");
+
+  const Outcome permanent = run({.path = "/redirect-301?to=http://127.0.0.1:1/x", .noRedirect = true});
+  EXPECT_EQ(permanent.status, "301 Moved Permanently");
+  EXPECT_EQ(permanent.location, "http://127.0.0.1:1/x");
+}
+
+TEST(WebRequestFailures, ASilentServerEndsWithinTheTimeout) {
+  // <chrono> has a literal with no GBK form; the tick count does here.
+  const ULONGLONG start = GetTickCount64();
+  const Outcome out = run({.path = "/never", .timeoutSeconds = 2});
+  const double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+  EXPECT_EQ(out.status, gbk(u8"712 服务器未响应!"));
+  EXPECT_EQ(out.page, "");
+  EXPECT_LT(seconds, 8.0);
+  EXPECT_GE(seconds, 1.5);
+}
+
+TEST(WebRequestFailures, PlatformFailuresGiveTheirStatusTexts) {
+  struct Case {
+    Text url;
+    const char8_t* status;
+  } cases[] = {
+      {"no url at all", u8"701 解析URL地址失败!"},
+      {"ftp://127.0.0.1/x", u8"701 解析URL地址失败!"},
+      // Nothing listens on port 1: connecting is part of sending.
+      {"http://127.0.0.1:1/x", u8"711 发送请求失败!"},
+  };
+  for (const Case& c : cases) {
+    Text status;
+    Text headers = "caller's";
+    const Text page = webRequest(c.url, 0, "", "", nullptr, "", &headers, false, "", "", "", "",
+                                 "", 5, nullptr, &status);
+    EXPECT_EQ(status, gbk(c.status)) << c.url;
+    EXPECT_EQ(page, "") << c.url;
+    EXPECT_EQ(headers, "caller's") << c.url;
+  }
+}
+
+TEST(WebRequestFailures, ABodyCutMidWayGivesThePartialBodyAndTheResponseStatus) {
+  const Outcome out = run({.path = "/cut", .timeoutSeconds = 5});
+  Text expected;
+  for (int i = 0; i < 10; ++i) expected += "0123456789";
+  EXPECT_EQ(out.status, "200 OK");
+  EXPECT_EQ(out.page, expected);
+  EXPECT_EQ(out.responseBytes, expected);
+}
+
+TEST(WebRequestCharset, AUtf8PageDeclaringItsCharsetComesBackAsGbk) {
+  const Outcome out = run({.path = "/utf8-meta"});
+  EXPECT_EQ(out.status, "200 OK");
+  EXPECT_NE(out.page.find(gbk(u8"图集下载")), Text::npos) << out.page;
+  EXPECT_EQ(out.page, utf8ToGbk(out.responseBytes));
+  // The raw bytes stay as the server sent them.
+  EXPECT_NE(out.responseBytes.find(reinterpret_cast<const char*>(u8"图集下载")), Text::npos);
+
+  // Declared only in the HTTP header, not in a meta element: left undecoded.
+  const Outcome headerOnly = run({.path = "/utf8-header"});
+  EXPECT_EQ(headerOnly.page, headerOnly.responseBytes);
+
+  const Outcome gbkPage = run({.path = "/gbk"});
+  EXPECT_NE(gbkPage.page.find(gbk(u8"图集下载")), Text::npos);
+}
+
+// A window whose handler starts a request of its own when a message arrives.
+struct NestedRequest {
+  bool ran = false;
+  Text status;
+  Text page;
+};
+
+constexpr UINT kStartNested = WM_APP + 1;
+
+LRESULT CALLBACK nestedRequestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kStartNested) {
+    auto* nested = reinterpret_cast<NestedRequest*>(lParam);
+    nested->page = webRequest(kBase + "/record/inner", 0, "", "", nullptr, "", nullptr, false, "",
+                              "", "", "", "", 5, nullptr, &nested->status);
+    nested->ran = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WebRequestEvents, PendingWindowMessagesRunDuringTheRequest) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = nestedRequestProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"VarnockRequestTestWindow";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+
+  NestedRequest nested;
+  ASSERT_TRUE(PostMessageW(window, kStartNested, 0, reinterpret_cast<LPARAM>(&nested)));
+  PostQuitMessage(7);
+  const Outcome outer = run({.path = "/record/outer"});
+
+  EXPECT_TRUE(nested.ran);
+  EXPECT_EQ(nested.status, "200 OK");
+  EXPECT_EQ(nested.page.substr(0, nested.page.find("\r\n")), "GET /record/inner HTTP/1.1");
+  EXPECT_EQ(outer.status, "200 OK");
+  EXPECT_EQ(outer.page.substr(0, outer.page.find("\r\n")), "GET /record/outer HTTP/1.1");
+
+  // The quit request is left for the thread's own message loop.
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 7u);
+
+  DestroyWindow(window);
+  UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
+}
+
+}  // namespace
+}  // namespace varnock
