@@ -23,6 +23,12 @@ endfunction()
 
 # Sources are UTF-8; narrow literals become GBK, the program's text encoding. Called after
 # GoogleTest is added: libstdc++'s C++20 <chrono> holds a literal with no GBK form.
+# clang (the fuzz tree) knows no execution character set but UTF-8: there, literals stay UTF-8,
+# which the fuzz targets (memory safety and round-trip properties) do not depend on.
 macro(varnock_use_gbk_literals)
-  add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-finput-charset=UTF-8)
+  else()
+    add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
+  endif()
 endmacro()
