@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnock::ui {
@@ -108,12 +109,22 @@ enum WindowFlag : unsigned {
 };
 
 struct WindowSpec {
-  std::string key;  // ASCII, e.g. "ToolbarWindow"; the window class is "Varnock." + key
+  std::string key;    // ASCII, e.g. "ToolbarWindow"; the window class is "Varnock." + key
   std::string title;  // GBK
   int width = 0;      // outer size
   int height = 0;
   Frame frame = Frame::Fixed;
   unsigned flags = 0;
+
+  WindowSpec() = default;
+  WindowSpec(std::string windowKey, std::string windowTitle, int outerWidth, int outerHeight,
+             Frame windowFrame = Frame::Fixed, unsigned windowFlags = 0)
+      : key(std::move(windowKey)),
+        title(std::move(windowTitle)),
+        width(outerWidth),
+        height(outerHeight),
+        frame(windowFrame),
+        flags(windowFlags) {}
 };
 
 // Control ids are fixed by the row: kFirstControlId + row index.

@@ -1,0 +1,139 @@
+// Message boxes, clipboard, threads, hand-off to the user-interface thread, exit routines.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/wide.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/framework.h"
+#include "platform/ui/message_box.h"
+
+namespace varnock::ui {
+namespace {
+
+class DesktopServicesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(initFramework()); }
+};
+
+// Presses a button of the message box titled `title` once it shows; records whether it found it.
+std::thread pressWhenShown(std::wstring title, int buttonId, std::atomic<bool>& found) {
+  return std::thread([title, buttonId, &found] {
+    for (int i = 0; i < 400; ++i) {
+      if (HWND box = FindWindowW(L"#32770", title.c_str())) {
+        found = true;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+        return;
+      }
+      Sleep(10);
+    }
+  });
+}
+
+TEST_F(DesktopServicesTest, MessageBoxNumbersTheAnswers) {
+  struct Case {
+    MessageButtons buttons;
+    int pressed;
+    int answer;
+  } cases[] = {
+      {MessageButtons::Ok, IDOK, kAnswerOk},
+      {MessageButtons::OkCancel, IDCANCEL, kAnswerCancel},
+      {MessageButtons::AbortRetryIgnore, IDABORT, kAnswerAbort},
+      {MessageButtons::AbortRetryIgnore, IDRETRY, kAnswerRetry},
+      {MessageButtons::AbortRetryIgnore, IDIGNORE, kAnswerIgnore},
+      {MessageButtons::YesNo, IDYES, kAnswerYes},
+      {MessageButtons::YesNo, IDNO, kAnswerNo},
+  };
+  for (const Case& c : cases) {
+    std::atomic<bool> found{false};
+    std::thread presser = pressWhenShown(L"新版本：1.2", c.pressed, found);
+    MessageOptions options;
+    options.title = "新版本：1.2";
+    options.buttons = c.buttons;
+    const int answer = messageBox("有新的版本！是否更新？", options);
+    presser.join();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(answer, c.answer) << c.pressed;
+  }
+}
+
+TEST_F(DesktopServicesTest, MessageBoxWithoutTitleIsTitledInformation) {
+  std::atomic<bool> found{false};
+  std::thread presser = pressWhenShown(L"信息：", IDOK, found);
+  EXPECT_EQ(messageBox("未连接网络或网络不稳定，即将关闭！"), kAnswerOk);
+  presser.join();
+  EXPECT_TRUE(found);
+}
+
+TEST_F(DesktopServicesTest, ClipboardRoundTripsGbkText) {
+  const std::string texts[] = {"工程量 12.35㎡", "A|B", "第一行\r\n第二行", "1234"};
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(setClipboardText(text));
+    EXPECT_EQ(clipboardText(), text);
+  }
+  // Another program reads it as Unicode text.
+  ASSERT_TRUE(setClipboardText("长度"));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* wide = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(std::wstring(wide), L"长度");
+  GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+  CloseClipboard();
+
+  ASSERT_TRUE(emptyClipboard());
+  EXPECT_EQ(clipboardText(), "");
+  ASSERT_TRUE(setClipboardText(""));
+  EXPECT_EQ(clipboardText(), "");
+}
+
+TEST_F(DesktopServicesTest, WorkersHandCallsToTheUiThreadInOrder) {
+  const DWORD uiThread = GetCurrentThreadId();
+  std::vector<int> order;
+  std::vector<DWORD> threads;
+  ThreadHandle worker = startThread([&] {
+    for (int i = 0; i < 5; ++i) {
+      runOnUiThread([&, i] {
+        order.push_back(i);
+        threads.push_back(GetCurrentThreadId());
+      });
+    }
+  });
+  ASSERT_TRUE(worker.valid());
+  ASSERT_TRUE(worker.waitFor(3000));
+  for (int i = 0; i < 100 && order.size() < 5; ++i) {
+    processPendingMessages();
+    Sleep(5);
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  for (DWORD id : threads) EXPECT_EQ(id, uiThread);
+}
+
+std::vector<int> g_ran;
+void firstRoutine() { g_ran.push_back(1); }
+void secondRoutine() { g_ran.push_back(2); }
+
+TEST_F(DesktopServicesTest, ExitRoutinesRunOnceInRegistrationOrder) {
+  registerExitRoutine(firstRoutine);
+  registerExitRoutine(secondRoutine);
+  registerExitRoutine(firstRoutine);
+  runExitRoutines();
+  runExitRoutines();
+  EXPECT_EQ(g_ran, (std::vector<int>{1, 2}));
+}
+
+TEST_F(DesktopServicesTest, ScreenAndPointer) {
+  EXPECT_EQ(screenWidth(), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GT(screenHeight(), 0);
+  SetCursorPos(123, 45);
+  const ScreenPoint at = cursorPosition();
+  EXPECT_EQ(at.x, 123);
+  EXPECT_EQ(at.y, 45);
+}
+
+}  // namespace
+}  // namespace varnock::ui

@@ -1,0 +1,446 @@
+// Windows built from a form table: real controls, events reaching their handlers, open-once.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/base/wide.h"
+#include "platform/ui/framework.h"
+#include "platform/ui/open_once.h"
+#include "platform/ui/roll_menu_layout.h"
+#include "platform/ui/window.h"
+
+namespace varnock::ui {
+namespace {
+
+using K = ControlKind;
+
+const Form& sampleForm() {
+  static const Form form{
+      {"SampleWindow", "样例窗口", 400, 360, Frame::Fixed, kCentred},
+      {
+          {"按钮1", K::Button, {}, 8, 8, 80, 24, "确定"},
+          {"标签1", K::Label, {}, 96, 8, 80, 24, "标签", kHidden},
+          {"透明标签1", K::TransparentLabel, {}, 180, 8, 80, 24, "在线人数", 0, {.textColor = 0x0000FF}},
+          {"图片框1", K::PictureBox, {}, 8, 40, 120, 80, ""},
+          {"按钮2", K::Button, "图片框1", 4, 4, 60, 20, "内"},
+          {"选择夹1", K::TabControl, {}, 140, 40, 250, 160, "", 0, {.items = {"甲", "乙"}}},
+          {"文件框1", K::FileListBox, {"选择夹1", 1}, 0, 0, 200, 100, ""},
+          {"卷帘式菜单1", K::RollDownMenu, {"选择夹1", 0}, 0, 0, 200, 120, "", 0,
+           {.groups = {{"工具", {"一", "二", "三"}}, {"查询", {"待添加"}}}}},
+          {"编辑框1", K::Edit, {}, 8, 210, 120, 22, ""},
+          {"编辑框2", K::MultiLineEdit, {}, 8, 240, 200, 60, "第一行", kVerticalScroll},
+          {"组合框1", K::ComboBox, {}, 140, 210, 60, 20, "", 0, {.items = {"+", "-", "*", "/"}, .selected = 0}},
+          {"选择框1", K::CheckBox, {}, 210, 210, 80, 20, "换算", kChecked},
+          {"单选框1", K::RadioButton, {}, 210, 232, 80, 20, "mm→m", kChecked},
+          {"单选框2", K::RadioButton, {}, 210, 254, 80, 20, "mm2→m2"},
+          {"时钟1", K::Timer, {}, 0, 0, 0, 0, "", kHidden, {.intervalMs = 0}},
+          {"分组框1", K::GroupBox, {}, 300, 210, 90, 90, "分组"},
+          {"按钮3", K::Button, "分组框1", 8, 20, 60, 20, "组内"},
+          {"拖放对象1", K::DropTarget},
+          {"菜单1", K::PopupMenu, {}, 0, 0, 0, 0, "", 0, {.items = {"显示", "退出"}}},
+      }};
+  return form;
+}
+
+// <chrono> is avoided: libstdc++'s C++20 <chrono> does not compile with GBK literals.
+void pumpFor(unsigned milliseconds) {
+  const ULONGLONG until = GetTickCount64() + milliseconds;
+  while (GetTickCount64() < until) {
+    processPendingMessages();
+    Sleep(5);
+  }
+}
+
+template <typename Done>
+bool pumpUntil(Done done, unsigned limitMs = 3000) {
+  const ULONGLONG until = GetTickCount64() + limitMs;
+  while (!done()) {
+    if (GetTickCount64() > until) return false;
+    processPendingMessages();
+    Sleep(5);
+  }
+  return true;
+}
+
+std::wstring className(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+class FormWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(initFramework()); }
+};
+
+TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
+  Window window(sampleForm());
+  ASSERT_TRUE(window.create());
+  EXPECT_EQ(window.title(), "样例窗口");
+  EXPECT_EQ(window.width(), 400);
+  EXPECT_EQ(window.height(), 360);
+
+  struct Case {
+    const char* name;
+    const wchar_t* nativeClass;  // null: no native window
+    const char* text;
+  } cases[] = {
+      {"按钮1", L"Button", "确定"},          {"标签1", L"Static", "标签"},
+      {"透明标签1", L"Static", "在线人数"},  {"图片框1", L"VarnockPanel", ""},
+      {"按钮2", L"Button", "内"},            {"选择夹1", L"SysTabControl32", ""},
+      {"文件框1", L"ListBox", ""},           {"卷帘式菜单1", L"VarnockRollMenu", ""},
+      {"编辑框1", L"Edit", ""},              {"编辑框2", L"Edit", "第一行"},
+      {"组合框1", L"ComboBox", "+"},         {"选择框1", L"Button", "换算"},
+      {"单选框1", L"Button", "mm→m"},        {"分组框1", L"Button", "分组"},
+      {"按钮3", L"Button", "组内"},          {"时钟1", nullptr, ""},
+      {"拖放对象1", nullptr, ""},            {"菜单1", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Control& control = window.control(c.name);
+    EXPECT_EQ(control.name(), c.name);
+    EXPECT_EQ(control.id(), kFirstControlId + sampleForm().rowIndex(c.name)) << c.name;
+    if (!c.nativeClass) {
+      EXPECT_EQ(control.handle(), nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(control.handle(), nullptr) << c.name;
+    EXPECT_EQ(_wcsicmp(className(control.handle()).c_str(), c.nativeClass), 0) << c.name;
+    EXPECT_EQ(control.text(), c.text) << c.name;
+    EXPECT_EQ(GetDlgCtrlID(control.handle()), control.id()) << c.name;
+  }
+
+  // Parents as the rows name them; an unknown name gives an inert control.
+  EXPECT_EQ(GetParent(window.control("按钮2").handle()), window.control("图片框1").handle());
+  EXPECT_EQ(GetParent(window.control("按钮3").handle()), window.control("分组框1").handle());
+  EXPECT_EQ(GetParent(GetParent(window.control("文件框1").handle())), window.control("选择夹1").handle());
+  EXPECT_EQ(window.control("没有这个").handle(), nullptr);
+  window.control("没有这个").setText("x");
+
+  // Flags and styles of the rows.
+  EXPECT_FALSE(window.control("标签1").visible());
+  EXPECT_TRUE(window.control("选择框1").checked());
+  EXPECT_TRUE(window.control("单选框1").checked());
+  EXPECT_FALSE(window.control("单选框2").checked());
+  EXPECT_EQ(window.control("组合框1").itemCount(), 4);
+  EXPECT_EQ(window.control("组合框1").itemText(3), "/");
+  EXPECT_TRUE(GetWindowLongPtrW(window.control("编辑框2").handle(), GWL_STYLE) & ES_MULTILINE);
+  EXPECT_TRUE(GetWindowLongPtrW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  EXPECT_EQ(window.control("组合框1").selectedIndex(), 0);
+  EXPECT_EQ(Window::fromHandle(window.handle()), &window);
+}
+
+TEST_F(FormWindowTest, NotificationsReachTheTypedHandlers) {
+  Window window(sampleForm());
+  int clicked = 0, insideClicked = 0, groupClicked = 0, changed = 0, comboChanged = 0, labelDown = 0;
+  std::vector<int> pages;
+  window.control("按钮1").onClicked = [&] { ++clicked; };
+  window.control("按钮2").onClicked = [&] { ++insideClicked; };
+  window.control("按钮3").onClicked = [&] { ++groupClicked; };
+  window.control("编辑框1").onChanged = [&] { ++changed; };
+  window.control("组合框1").onChanged = [&] { ++comboChanged; };
+  window.control("透明标签1").onMouseDown = [&] { ++labelDown; };
+  window.control("选择夹1").onPageChanged = [&](int page) { pages.push_back(page); };
+  ASSERT_TRUE(window.create());
+
+  SendMessageW(window.control("按钮1").handle(), BM_CLICK, 0, 0);
+  SendMessageW(window.control("按钮2").handle(), BM_CLICK, 0, 0);  // inside a picture box
+  SendMessageW(window.control("按钮3").handle(), BM_CLICK, 0, 0);  // inside a group box
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(insideClicked, 1);
+  EXPECT_EQ(groupClicked, 1);
+
+  window.control("编辑框1").setText("12.5");
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(window.control("编辑框1").text(), "12.5");
+
+  HWND combo = window.control("组合框1").handle();
+  SendMessageW(combo, CB_SETCURSEL, 2, 0);
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(comboChanged, 1);
+  EXPECT_EQ(window.control("组合框1").selectedIndex(), 2);
+
+  SendMessageW(window.control("透明标签1").handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(labelDown, 1);
+
+  // Radio buttons of one parent exclude each other when clicked.
+  SendMessageW(window.control("单选框2").handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(window.control("单选框2").checked());
+  EXPECT_FALSE(window.control("单选框1").checked());
+
+  // The user chooses page 1 on the tab control; a page set by code calls no handler.
+  Control& tab = window.control("选择夹1");
+  HWND tabHandle = tab.handle();
+  TabCtrl_SetCurSel(tabHandle, 1);
+  NMHDR change{tabHandle, static_cast<UINT_PTR>(tab.id()), static_cast<UINT>(TCN_SELCHANGE)};
+  SendMessageW(window.handle(), WM_NOTIFY, tab.id(), reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(pages, std::vector<int>{1});
+  EXPECT_TRUE(IsWindowVisible(GetParent(window.control("文件框1").handle())));
+  EXPECT_FALSE(IsWindowVisible(GetParent(window.control("卷帘式菜单1").handle())));
+  tab.setCurrentPage(0);
+  EXPECT_EQ(tab.currentPage(), 0);
+  EXPECT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(GetParent(window.control("卷帘式菜单1").handle())));
+}
+
+TEST_F(FormWindowTest, TimerTicksUntilStopped) {
+  Window window(sampleForm());
+  int ticks = 0;
+  window.control("时钟1").onTick = [&] { ++ticks; };
+  ASSERT_TRUE(window.create());
+  pumpFor(60);
+  EXPECT_EQ(ticks, 0) << "interval 0 is stopped";
+  window.control("时钟1").setInterval(10);
+  EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }));
+  window.control("时钟1").setInterval(0);
+  const int stoppedAt = ticks;
+  pumpFor(80);
+  EXPECT_EQ(ticks, stoppedAt);
+}
+
+TEST_F(FormWindowTest, RollDownMenuOpensOneGroupAndReportsTheChosenItem) {
+  Window window(sampleForm());
+  std::vector<std::pair<int, int>> chosen;
+  window.control("卷帘式菜单1").onItemChosen = [&](int group, int item) { chosen.emplace_back(group, item); };
+  ASSERT_TRUE(window.create());
+  Control& menu = window.control("卷帘式菜单1");
+  HWND handle = menu.handle();
+  RECT client;
+  GetClientRect(handle, &client);
+  RollMenuLayout layout{{3, 1}, 0, client.bottom};
+  auto click = [&](int y) {
+    SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, y));
+    SendMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(20, y));
+  };
+  EXPECT_EQ(menu.currentGroup(), 0);
+  EXPECT_EQ(menu.currentItem(), -1);
+  click(layout.item(2).top + 3);
+  click(layout.header(1).top + 3);  // opens group 1, chooses nothing
+  EXPECT_EQ(menu.currentGroup(), 1);
+  EXPECT_EQ(menu.currentItem(), -1);
+  layout.openGroup = 1;
+  click(layout.item(0).top + 3);
+  EXPECT_EQ(chosen, (std::vector<std::pair<int, int>>{{0, 2}, {1, 0}}));
+  EXPECT_EQ(menu.currentItem(), 0);
+}
+
+TEST(RollMenuLayout, HitsHeadersAndItemsWhereTheyAreDrawn) {
+  const RollMenuLayout layout{{7, 1}, 0, 250};
+  struct Case {
+    int y;
+    RollMenuLayout::Hit::What what;
+    int group;
+    int item;
+  } cases[] = {
+      {0, RollMenuLayout::Hit::Header, 0, -1},   {23, RollMenuLayout::Hit::Header, 0, -1},
+      {24, RollMenuLayout::Hit::Item, 0, 0},     {24 + 22 * 6, RollMenuLayout::Hit::Item, 0, 6},
+      {24 + 22 * 7, RollMenuLayout::Hit::Nothing, -1, -1}, {226, RollMenuLayout::Hit::Header, 1, -1},
+      {249, RollMenuLayout::Hit::Header, 1, -1}, {250, RollMenuLayout::Hit::Nothing, -1, -1},
+      {-1, RollMenuLayout::Hit::Nothing, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const auto hit = layout.hitTest(c.y);
+    EXPECT_EQ(hit.what, c.what) << c.y;
+    EXPECT_EQ(hit.group, c.group) << c.y;
+    EXPECT_EQ(hit.item, c.item) << c.y;
+  }
+  // An item partly hidden under the bottom header (76..99) is not hit.
+  const RollMenuLayout cramped{{7, 1}, 0, 100};
+  EXPECT_EQ(cramped.hitTest(24 + 22 + 3).what, RollMenuLayout::Hit::Item);
+  EXPECT_EQ(cramped.hitTest(24 + 44 + 3).what, RollMenuLayout::Hit::Nothing);
+  EXPECT_EQ(cramped.hitTest(80).what, RollMenuLayout::Hit::Header);
+}
+
+TEST_F(FormWindowTest, FileListListsTheFolderAnewAndGivesTheSelectedName) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"varnock_列表";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / L"子文件夹");
+  std::ofstream(folder / L"b程序.exe") << "x";
+  std::ofstream(folder / L"a.txt") << "x";
+
+  Window window(sampleForm());
+  int doubleClicks = 0;
+  window.control("文件框1").onDoubleClick = [&] { ++doubleClicks; };
+  ASSERT_TRUE(window.create());
+  Control& list = window.control("文件框1");
+  EXPECT_EQ(list.selectedName(), "");
+  list.setFolder(fromWide(folder.wstring()));
+  ASSERT_EQ(list.itemCount(), 2) << "files only, folders are not listed";
+  EXPECT_EQ(list.itemText(0), "a.txt");
+  EXPECT_EQ(list.itemText(1), "b程序.exe");
+
+  std::ofstream(folder / L"c新.pdf") << "x";
+  EXPECT_EQ(list.itemCount(), 2) << "listed when the folder is set";
+  list.setFolder(fromWide(folder.wstring()) + "\\");
+  EXPECT_EQ(list.itemCount(), 3);
+
+  list.setSelectedIndex(1);
+  EXPECT_EQ(list.selectedName(), "b程序.exe");
+  HWND handle = list.handle();
+  SendMessageW(GetParent(handle), WM_COMMAND, MAKEWPARAM(list.id(), LBN_DBLCLK), reinterpret_cast<LPARAM>(handle));
+  EXPECT_EQ(doubleClicks, 1);
+
+  list.setFolder(fromWide((folder / L"没有").wstring()));
+  EXPECT_EQ(list.itemCount(), 0);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(FormWindowTest, EditBoxAppendsAtTheEnd) {
+  Window window(sampleForm());
+  ASSERT_TRUE(window.create());
+  Control& edit = window.control("编辑框2");
+  SendMessageW(edit.handle(), EM_SETSEL, 0, 0);  // caret at the start
+  edit.appendText("\r\n第二行");
+  edit.appendText("+");
+  EXPECT_EQ(edit.text(), "第一行\r\n第二行+");
+  SendMessageW(edit.handle(), EM_SETSEL, 0, 0);
+  edit.insertText("(");
+  EXPECT_EQ(edit.text(), "(第一行\r\n第二行+");
+}
+
+TEST_F(FormWindowTest, DroppedFilesReachTheDropTargetAsGbkPaths) {
+  Window window(sampleForm());
+  std::vector<std::string> dropped;
+  window.control("拖放对象1").onDropFiles = [&](const std::vector<std::string>& paths) { dropped = paths; };
+  ASSERT_TRUE(window.create());
+  const std::wstring files[] = {L"C:\\图纸\\一层.gcrx", L"D:\\b.txt"};
+  std::wstring block;
+  for (const auto& f : files) block += f + L'\0';
+  block += L'\0';
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + block.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  memcpy(drop + 1, block.data(), block.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  EXPECT_EQ(dropped, (std::vector<std::string>{"C:\\图纸\\一层.gcrx", "D:\\b.txt"}));
+}
+
+TEST_F(FormWindowTest, TrayIconNotificationsBecomeActions) {
+  Window window(sampleForm());
+  std::vector<int> actions;
+  window.onTrayAction = [&](int action) { actions.push_back(action); };
+  ASSERT_TRUE(window.create());
+  ASSERT_TRUE(window.addTrayIcon("Varnock", 100));
+  EXPECT_TRUE(window.hasTrayIcon());
+  const UINT trayMessage = WM_APP + 1;
+  for (UINT mouse : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_MOUSEMOVE, WM_CONTEXTMENU}) {
+    SendMessageW(window.handle(), trayMessage, 100, mouse);
+  }
+  EXPECT_EQ(actions, (std::vector<int>{1, 2, 3, 3}));
+  window.removeTrayIcon();
+  EXPECT_FALSE(window.hasTrayIcon());
+}
+
+TEST_F(FormWindowTest, WindowEventsAndShowState) {
+  Window window(sampleForm());
+  int created = 0, destroyed = 0, sized = 0;
+  bool controlsDuringCreated = false;
+  window.onCreated = [&] {
+    ++created;
+    controlsDuringCreated = window.control("按钮1").handle() != nullptr;
+  };
+  window.onSized = [&] { ++sized; };
+  window.onDestroy = [&] { ++destroyed; };
+  ASSERT_TRUE(window.create());
+  EXPECT_EQ(created, 1);
+  EXPECT_TRUE(controlsDuringCreated);
+  EXPECT_FALSE(window.create()) << "a window is made once";
+  window.setState(WindowState::Minimised);
+  EXPECT_EQ(window.state(), WindowState::Minimised);
+  EXPECT_GT(sized, 0);
+  window.setState(WindowState::Normal);
+  EXPECT_EQ(window.state(), WindowState::Normal);
+  window.moveTo(30, 40);
+  EXPECT_EQ(window.left(), 30);
+  EXPECT_EQ(window.top(), 40);
+  window.destroy();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(window.exists());
+  EXPECT_EQ(window.control("按钮1").handle(), nullptr);
+}
+
+const Form& pendingLikeForm() {
+  static const Form form{{"OnceWindow", "一次", 200, 150, Frame::Fixed, kCentred}, {}};
+  return form;
+}
+
+int countWindowsOfClass(const wchar_t* name) {
+  struct Count {
+    const wchar_t* name;
+    int n;
+  } count{name, 0};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM p) -> BOOL {
+        auto* c = reinterpret_cast<Count*>(p);
+        if (className(hwnd) == c->name) ++c->n;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.n;
+}
+
+TEST_F(FormWindowTest, OpenOnceRestoresOrActivatesTheOpenWindow) {
+  SingleWindow slot;
+  int made = 0;
+  auto factory = [&] {
+    ++made;
+    return std::make_unique<Window>(pendingLikeForm());
+  };
+  Window* first = slot.open(factory);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(slot.open(factory), first);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(countWindowsOfClass(L"Varnock.OnceWindow"), 1);
+
+  first->setState(WindowState::Minimised);
+  EXPECT_EQ(slot.open(factory), first);
+  EXPECT_EQ(first->state(), WindowState::Normal) << "a minimised window is restored";
+
+  first->destroy();
+  EXPECT_EQ(slot.live(), nullptr);
+  processPendingMessages();  // the framework deletes the closed window's object
+  Window* second = slot.open(factory);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(made, 2);
+  second->destroy();
+  processPendingMessages();
+}
+
+TEST_F(FormWindowTest, HotKeyIsRegisteredOnceAndReleasedWithItsWindow) {
+  auto first = std::make_unique<Window>(sampleForm());
+  std::vector<int> pressed;
+  first->onHotKey = [&](int id) { pressed.push_back(id); };
+  ASSERT_TRUE(first->create());
+  const int id = first->registerHotKey(VK_F9, 0);
+  ASSERT_NE(id, 0);
+
+  Window second(pendingLikeForm());
+  ASSERT_TRUE(second.create());
+  EXPECT_EQ(second.registerHotKey(VK_F9, 0), 0) << "the key is taken";
+
+  SetForegroundWindow(first->handle());
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F9;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  EXPECT_TRUE(pumpUntil([&] { return !pressed.empty(); }));
+  EXPECT_EQ(pressed, std::vector<int>{id});
+
+  first.reset();  // destroying the window releases its key
+  const int again = second.registerHotKey(VK_F9, 0);
+  EXPECT_NE(again, 0);
+  second.unregisterHotKey(again);
+}
+
+}  // namespace
+}  // namespace varnock::ui
