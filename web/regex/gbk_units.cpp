@@ -1,0 +1,56 @@
+#include "web/regex/gbk_units.h"
+
+#include "text/codepage.h"
+
+namespace varnock::regex {
+namespace {
+
+// Code page 936 reads 0x81..0xFE as the lead byte of a two-byte character; every other
+// byte (ASCII, 0x80, 0xFF) is a character of its own.
+size_t charLength(std::string_view gbk, size_t i) {
+  const unsigned char b = static_cast<unsigned char>(gbk[i]);
+  return (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
+}
+
+}  // namespace
+
+GbkUnits gbkUnits(std::string_view gbk) {
+  GbkUnits out;
+  out.units.reserve(gbk.size());
+  out.byteOffset.reserve(gbk.size() + 1);
+  std::vector<std::uint32_t> starts;
+  size_t i = 0;
+  while (i < gbk.size()) {
+    const unsigned char b = static_cast<unsigned char>(gbk[i]);
+    if (b < 0x80) {
+      out.units.push_back(b);
+      out.byteOffset.push_back(static_cast<std::uint32_t>(i));
+      ++i;
+      continue;
+    }
+    // A run of non-ASCII characters is converted at once; when it gives one unit per
+    // character (the usual case) the units line up with the characters, otherwise each
+    // character is converted on its own.
+    const size_t runStart = i;
+    starts.clear();
+    while (i < gbk.size() && static_cast<unsigned char>(gbk[i]) >= 0x80) {
+      starts.push_back(static_cast<std::uint32_t>(i));
+      i += charLength(gbk, i);
+    }
+    const std::u16string run = gbkToUtf16(gbk.substr(runStart, i - runStart));
+    if (run.size() == starts.size()) {
+      out.units += run;
+      out.byteOffset.insert(out.byteOffset.end(), starts.begin(), starts.end());
+      continue;
+    }
+    for (std::uint32_t start : starts) {
+      const std::u16string one = gbkToUtf16(gbk.substr(start, charLength(gbk, start)));
+      out.units += one;
+      out.byteOffset.insert(out.byteOffset.end(), one.size(), start);
+    }
+  }
+  out.byteOffset.push_back(static_cast<std::uint32_t>(gbk.size()));
+  return out;
+}
+
+}  // namespace varnock::regex

@@ -1,0 +1,21 @@
+// A GBK text as the UTF-16 units the engine matches, with the byte offset of every unit, so
+// that matches found in units can be cut out of the original bytes exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnock::regex {
+
+struct GbkUnits {
+  std::u16string units;
+  // byteOffset[i]: where the character that unit i belongs to starts in the GBK text;
+  // byteOffset[units.size()] is the text's length.
+  std::vector<std::uint32_t> byteOffset;
+};
+
+GbkUnits gbkUnits(std::string_view gbk);
+
+}  // namespace varnock::regex

@@ -1,0 +1,60 @@
+// Character predicates and case folding of the regular-expression dialect. The engine works on
+// UTF-16 code units; a character outside the basic plane is two units and matches as two.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace varnock::regex {
+
+// The upper bound of a quantifier without one.
+inline constexpr std::uint32_t kUnbounded = 0xFFFFFFFFu;
+
+// The upper-case form used to compare letters when case is ignored (a-z, Latin-1, Latin
+// Extended-A, Greek, Cyrillic and the full-width Latin letters fold; nothing maps into ASCII
+// from outside it).
+char16_t foldCase(char16_t c);
+// The lower-case partner of a folded letter (c itself when it has none).
+char16_t lowerPartner(char16_t c);
+
+inline bool isWordChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+inline bool isDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
+// White space is space, tab, line feed, vertical tab, form feed and carriage return.
+inline bool isSpaceChar(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+inline bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+// A bracketed character class: sorted, merged ranges, with a bit table for the first 256
+// code units that already accounts for negation and case folding.
+class CharClass {
+ public:
+  void addRange(char16_t from, char16_t to);
+  void addChar(char16_t c) { addRange(c, c); }
+  // \d \w \s and their complements.
+  void addDigits(bool complement);
+  void addWordChars(bool complement);
+  void addSpaces(bool complement);
+  void setNegated(bool negated) { negated_ = negated; }
+  // Sorts and merges the ranges and builds the bit table; call once after the last add.
+  void finish(bool ignoreCase);
+
+  bool contains(char16_t c) const {
+    if (c < 256) return (low_[c >> 6] >> (c & 63)) & 1;
+    return slowContains(c);
+  }
+
+ private:
+  bool rangesContain(char16_t c) const;
+  bool slowContains(char16_t c) const;
+  void addComplement(const std::vector<std::pair<char16_t, char16_t>>& sorted);
+
+  std::vector<std::pair<char16_t, char16_t>> ranges_;
+  bool negated_ = false;
+  bool ignoreCase_ = false;
+  std::array<std::uint64_t, 4> low_{};
+};
+
+}  // namespace varnock::regex

@@ -1,0 +1,104 @@
+#include "web/regex/regex_matcher.h"
+
+#include "text/codepage.h"
+#include "web/regex/gbk_units.h"
+#include "web/regex/regex_replace.h"
+
+namespace varnock {
+namespace {
+
+Text replaceQuoteMarkers(const Text& pattern) {
+  static const Text marker = "#引号";
+  Text out;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = pattern.find(marker, from);
+    if (at == Text::npos) break;
+    out.append(pattern, from, at - from);
+    out.push_back('"');
+    from = at + marker.size();
+  }
+  out.append(pattern, from, Text::npos);
+  return out;
+}
+
+}  // namespace
+
+RegexMatcher RegexMatcher::clone() const { return *this; }
+
+bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSensitive, bool multiline,
+                          bool global, bool quoteMarker) {
+  pattern_.reset();
+  collection_.reset();
+  subject_ = subject;
+
+  auto object = std::make_shared<PatternObject>();
+  object->text = quoteMarker ? replaceQuoteMarkers(pattern) : pattern;
+  regex::Options options;
+  options.ignoreCase = !caseSensitive;
+  options.multiline = multiline;
+  options.global = global;
+  if (!object->regex.compile(gbkToUtf16(object->text), options)) return false;
+  pattern_ = object;
+
+  const regex::GbkUnits units = regex::gbkUnits(subject_);
+  regex::ExecuteResult found = object->regex.execute(units.units);
+  if (!found.complete) return false;
+  auto collection = std::make_shared<Collection>();
+  collection->matches = std::move(found.matches);
+  for (regex::Match& m : collection->matches) {
+    for (regex::Span& s : m.spans) {
+      if (!s.matched()) continue;
+      s.start = units.byteOffset[s.start];
+      s.end = units.byteOffset[s.end];
+    }
+  }
+  collection_ = std::move(collection);
+  return true;
+}
+
+Text RegexMatcher::patternText() const { return pattern_ ? pattern_->text : Text(); }
+
+Text RegexMatcher::replace(const Text& replacement) const {
+  if (!collection_) return Text();
+  Text out;
+  std::ptrdiff_t copied = 0;
+  const std::string_view subject(subject_);
+  for (const regex::Match& m : collection_->matches) {
+    out.append(subject.substr(copied, m.spans[0].start - copied));
+    regex::appendExpansion<char>(out, subject, m, replacement);
+    copied = m.spans[0].end;
+  }
+  out.append(subject.substr(copied));
+  return out;
+}
+
+int RegexMatcher::matchCount() const {
+  return collection_ ? static_cast<int>(collection_->matches.size()) : 0;
+}
+
+const regex::Span* RegexMatcher::span(int n, int g) const {
+  if (!collection_ || n < 1 || n > static_cast<int>(collection_->matches.size())) return nullptr;
+  const regex::Match& m = collection_->matches[n - 1];
+  if (g < 0 || g >= static_cast<int>(m.spans.size()) || !m.spans[g].matched()) return nullptr;
+  return &m.spans[g];
+}
+
+Text RegexMatcher::matchText(int n, int* position) const {
+  const regex::Span* s = span(n, 0);
+  if (position) *position = s ? static_cast<int>(s->start) : -1;
+  return s ? subject_.substr(s->start, s->end - s->start) : Text();
+}
+
+Text RegexMatcher::groupText(int n, int g, int* position) const {
+  const regex::Span* s = g >= 1 ? span(n, g) : nullptr;
+  if (position) *position = s ? static_cast<int>(s->start) : -1;
+  return s ? subject_.substr(s->start, s->end - s->start) : Text();
+}
+
+int RegexMatcher::groupCount() const {
+  if (!collection_ || collection_->matches.empty()) return 0;
+  return static_cast<int>(collection_->matches[0].spans.size()) - 1;
+}
+
+}  // namespace varnock
