@@ -32,6 +32,8 @@ struct Call {
   Text cookies{};
   Text headers{};
   bool noRedirect = false;
+  Text userName{};
+  Text password{};
   int timeoutSeconds = 0;
   bool completeHeaders = true;
   bool normalizeNames = true;
@@ -41,7 +43,8 @@ Outcome run(const Call& call) {
   Outcome out;
   out.page = webRequest(kBase + call.path, call.method, call.postText, call.cookies,
                         &out.returnedCookies, call.headers, &out.returnedHeaders,
-                        call.noRedirect, "", "", "", "", "", call.timeoutSeconds, &out.location,
+                        call.noRedirect, call.userName, call.password, "", "", "",
+                        call.timeoutSeconds, &out.location,
                         &out.status, &out.responseBytes, true, call.completeHeaders, {},
                         call.normalizeNames);
   return out;
@@ -94,6 +97,17 @@ TEST(WebRequestOnTheWire, PostSendsTheBodyWithTheFormType) {
   EXPECT_EQ(out.page.substr(out.page.find("\r\n\r\n") + 4), "q=1&r=2");
 }
 
+TEST(WebRequestOnTheWire, ServerCredentialsGoOutAsBasicAuthorization) {
+  const Outcome out = run({.path = "/record/auth", .userName = "u", .password = "p"});
+  EXPECT_EQ(out.status, "200 OK");
+  EXPECT_NE(requestHead(out.page).find("\r\nAuthorization: Basic dTpw\r\n"), Text::npos)
+      << out.page;
+
+  // Half a pair is not set.
+  const Outcome half = run({.path = "/record/auth", .userName = "u"});
+  EXPECT_EQ(requestHead(half.page).find("Authorization:"), Text::npos) << half.page;
+}
+
 TEST(WebRequestCookies, SetByTheResponseAndMergedWithTheSentOnes) {
   struct Case {
     const char* what;
@@ -103,6 +117,8 @@ TEST(WebRequestCookies, SetByTheResponseAndMergedWithTheSentOnes) {
       {"collected without attributes", {.path = "/set-cookie"}, "a=1; b=2"},
       {"received first, sent after, deleted dropped",
        {.path = "/set-cookie-merge", .cookies = "a=1; b=2"}, "b=3; a=1"},
+      {"found at the end of a header block of more than 8000 bytes", {.path = "/huge-headers"},
+       "big=1"},
   };
   for (const Case& c : cases) {
     const Outcome out = run(c.call);
