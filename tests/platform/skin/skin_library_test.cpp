@@ -41,6 +41,8 @@ struct TestWindow {
     HWND edit = nullptr;
 
     TestWindow() {
+        // A button under the pointer shows its hover face; keep the pointer away from the windows.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         static const bool registered = [] {
             WNDCLASSEXW wc{};
             wc.cbSize = sizeof wc;
