@@ -47,6 +47,12 @@ ContentService::ContentService(ServiceOptions options,
   server_->set_write_timeout(10, 0);
   server_->set_keep_alive_timeout(5);
   server_->set_payload_max_length(64 * 1024);
+  // Address reuse only: httplib's default also sets SO_REUSEPORT, which would let a second
+  // service share a port that is already taken instead of failing to start.
+  server_->set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " + request.path +
              " " + std::to_string(response.status) + " " + std::to_string(response.body.size()));

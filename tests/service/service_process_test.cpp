@@ -54,7 +54,11 @@ TEST(ServiceProgram, ServesTheSampleContentAndStopsOnSigterm) {
       homeBody = home->body;
     }
   }
-  ASSERT_TRUE(answered) << "the service did not answer";
+  if (!answered) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the service did not answer; its output:\n" << fileBytes(logPath);
+  }
   EXPECT_EQ(homeBody, fileBytes(content + "/index.html"));
   EXPECT_EQ(client.Get("/test/mx.txt")->body, fileBytes(content + "/test/mx.txt"));
   EXPECT_EQ(client.Get("/test/1.MP3")->body, fileBytes(content + "/test/1.MP3"));
@@ -77,7 +81,7 @@ TEST(ServiceProgram, ServesTheSampleContentAndStopsOnSigterm) {
   }
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  // One log line per request between the start and stop lines.
+  // One log line per request; the service has ended, so every line is written.
   std::istringstream log(fileBytes(logPath));
   int requestLines = 0;
   for (std::string line; std::getline(log, line);) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -176,8 +177,13 @@ TEST(ContentService, ServesTheFourResources) {
   ASSERT_TRUE(online);
   EXPECT_EQ(online->body, onlineCountPhrase(1));
 
-  // One log line per request, naming the path and the status.
-  const std::vector<std::string> log = service.log();
+  // One log line per request, naming the path and the status. A line is written just after
+  // its answer is sent, so the last one may come a moment after the client has it.
+  std::vector<std::string> log = service.log();
+  for (int wait = 0; wait < 100 && log.size() < std::size(cases) + 1; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log = service.log();
+  }
   ASSERT_EQ(log.size(), std::size(cases) + 1);
   EXPECT_NE(log[0].find(" 127.0.0.1 GET / 200 "), std::string::npos) << log[0];
   EXPECT_NE(log.back().find(" GET /test/online.asp 200 "), std::string::npos) << log.back();

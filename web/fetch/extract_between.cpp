@@ -4,8 +4,12 @@ namespace varnock {
 
 namespace {
 
+// "#引号" in GBK, spelt as bytes so that the library does not depend on the compiler's
+// execution character set.
+constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
+
 // Lets callers write markers that hold double quotes without escaping them.
-Text unquoteMarker(std::string_view marker) { return replace(marker, "#引号", "\""); }
+Text unquoteMarker(std::string_view marker) { return replace(marker, kQuotePlaceholder, "\""); }
 
 }  // namespace
 

@@ -5,6 +5,17 @@
 
 namespace varnock {
 
+namespace {
+
+// GBK markers, spelt as bytes so that the library does not depend on the compiler's
+// execution character set.
+constexpr std::string_view kOnlineStart = "\xB5\xB1";      // 当
+constexpr std::string_view kOnlineEnd = "\xCF\xDF";        // 线
+constexpr std::string_view kUpdateUrlMark = "\xA3\xA1";    // ！ (full-width exclamation mark)
+constexpr std::string_view kUpdateNotesMark = "\xA3\xA4";  // ￥ (full-width yen sign)
+
+}  // namespace
+
 InetExchange plainRequestExchange(std::string_view url) {
   InetExchange exchange;
   exchange.agent = kPlainRequestAgent;
@@ -23,13 +34,13 @@ InetExchange plainRequestExchange(std::string_view url) {
 }
 
 Text onlineCountLabelText(std::string_view pageText) {
-  return "当" + extractBetween(pageText, "当", "线") + "线";
+  return concat({kOnlineStart, extractBetween(pageText, kOnlineStart, kOnlineEnd), kOnlineEnd});
 }
 
 HomePageFields homePageFields(std::string_view pageText) {
   HomePageFields fields;
-  fields.updateUrl = extractBetween(pageText, "！", "！");
-  fields.updateNotes = extractBetween(pageText, "￥", "￥");
+  fields.updateUrl = extractBetween(pageText, kUpdateUrlMark, kUpdateUrlMark);
+  fields.updateNotes = extractBetween(pageText, kUpdateNotesMark, kUpdateNotesMark);
   fields.latestVersion = extractBetween(pageText, "#", "#");
   fields.noticeLine = extractBetween(pageText, "*", "*");
   return fields;
