@@ -19,6 +19,8 @@ const ui::Form& pickBoxForm() {
           {"单选框1", ControlKind::RadioButton, {}, 301, 52, 80, 24, "mm→m", ui::kChecked},
           {"单选框2", ControlKind::RadioButton, {}, 301, 75, 80, 24, "mm2→m2"},
           {"标签1", ControlKind::Label, {}, 88, 168, 56, 16, "", ui::kHidden},
+          // Stopped until a pick waits for the other program's copy.
+          {"时钟_拾取", ControlKind::Timer, {}, 0, 0, 0, 0, "", 0, {.intervalMs = 0}},
       }};
   return form;
 }

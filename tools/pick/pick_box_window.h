@@ -12,8 +12,11 @@ class PickBoxWindow : public ui::Window {
   [[nodiscard]] int hotKeyId() const { return hotKeyId_; }
 
  private:
-  void pick();
+  void startPick();
+  void finishPick();
   int hotKeyId_ = 0;
+  bool picking_ = false;  // Ctrl+C sent, waiting for the other program's copy
+  int queuedPicks_ = 0;   // F1 presses during that wait, picked one after the other
 };
 
 }  // namespace varnock

@@ -1,0 +1,35 @@
+// The amount converter in a real window: converted on every change of the input.
+#include <gtest/gtest.h>
+
+#include "platform/ui/desktop.h"
+#include "tests/tools/windows/window_test_support.h"
+#include "tools/tool_windows.h"
+
+namespace varnock {
+namespace {
+
+TEST(AmountWindow, ConvertsAsTheUserTypesAndCopies) {
+  test::startFramework();
+  openAmountWindow();
+  ui::Window* window = test::findWindow(L"AmountWindow");
+  ASSERT_NE(window, nullptr);
+
+  test::type(window->control("编辑框1"), "1234.5");
+  EXPECT_EQ(window->control("编辑框2").text(), "壹仟贰佰叁拾肆元伍角整");
+  test::type(window->control("编辑框1"), "6");
+  EXPECT_EQ(window->control("编辑框2").text(), "壹仟贰佰叁拾肆元伍角陆分");
+
+  test::click(window->control("按钮1"));
+  EXPECT_EQ(ui::clipboardText(), "壹仟贰佰叁拾肆元伍角陆分");
+
+  // Full-width figures count as figures; text that is no number gives 零.
+  window->control("编辑框1").setText("\xA3\xB1\xA3\xB0");
+  EXPECT_EQ(window->control("编辑框2").text(), "壹拾元整");
+  window->control("编辑框1").setText("abc");
+  EXPECT_EQ(window->control("编辑框2").text(), "零");
+  window->destroy();
+  test::pumpFor(100);
+}
+
+}  // namespace
+}  // namespace varnock

@@ -1,0 +1,123 @@
+// The pick box in a real window: F1 pressed in another program (another process) picks that
+// program's selection through the clipboard.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/desktop.h"
+#include "tests/tools/windows/window_test_support.h"
+#include "tools/pick/pick_box_window.h"
+#include "tools/tool_windows.h"
+
+namespace varnock {
+namespace {
+
+// Runs the other program: it holds `selected` selected in a focused edit box and presses F1.
+// This process keeps handling its messages meanwhile, as the pick box's program does.
+bool pressF1In(const std::wstring& selected) {
+  wchar_t exe[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder(exe);
+  folder.resize(folder.find_last_of(L'\\') + 1);
+  std::wstring commandLine = L"\"" + folder + L"tools_key_sender.exe\" \"" + selected + L"\" 2500";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  const bool ended = test::pumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
+                                     20000);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  if (!ended) {
+    TerminateProcess(process.hProcess, 1);
+  }
+  CloseHandle(process.hProcess);
+  test::pumpFor(200);
+  return ended && exitCode == 0;
+}
+
+PickBoxWindow* openPickBox() {
+  openPickBoxWindow();
+  return dynamic_cast<PickBoxWindow*>(test::findWindow(L"PickBoxWindow"));
+}
+
+bool f1IsFree() {
+  if (!RegisterHotKey(nullptr, 0x7001, 0, VK_F1)) {
+    return false;
+  }
+  UnregisterHotKey(nullptr, 0x7001);
+  return true;
+}
+
+TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
+  test::startFramework();
+  PickBoxWindow* pickBox = openPickBox();
+  ASSERT_NE(pickBox, nullptr);
+  ASSERT_NE(pickBox->hotKeyId(), 0);
+  EXPECT_FALSE(f1IsFree()) << "F1 belongs to the pick box while it is open";
+
+  ui::setClipboardText("stale");
+  ASSERT_TRUE(pressF1In(L"2500"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+");
+  EXPECT_EQ(pickBox->control("透明标签2").text(), "2500");
+  EXPECT_EQ(pickBox->control("标签1").text(), "2500");
+  EXPECT_EQ(ui::clipboardText(), "");
+
+  // Nothing selected: the copy puts nothing new on the clipboard, so nothing is appended,
+  // and the labels show the empty pick.
+  ASSERT_TRUE(pressF1In(L""));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+");
+  EXPECT_EQ(pickBox->control("透明标签2").text(), "");
+
+  // Square metres and "/": the settings are read from the window at the pick.
+  pickBox->control("组合框1").setSelectedIndex(3);
+  test::click(pickBox->control("单选框2"));
+  ASSERT_TRUE(pressF1In(L"2500000"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/");
+  // Conversion off: the plain value, rounded to 2 decimals.
+  test::click(pickBox->control("选择框1"));
+  ASSERT_TRUE(pressF1In(L"3.14159"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/");
+
+  test::click(pickBox->control("按钮1"));
+  test::click(pickBox->control("按钮2"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/()/[]");
+  test::click(pickBox->control("按钮3"));
+  EXPECT_EQ(ui::clipboardText(), "2.5+2.5/3.14/()/[]");
+
+  pickBox->destroy();
+  test::pumpFor(200);
+  EXPECT_EQ(test::findWindow(L"PickBoxWindow"), nullptr);
+  EXPECT_TRUE(f1IsFree()) << "closing the pick box releases F1";
+
+  // A new opening starts afresh and registers F1 again.
+  PickBoxWindow* reopened = openPickBox();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_NE(reopened->hotKeyId(), 0);
+  EXPECT_EQ(reopened->control("编辑框1").text(), "");
+  EXPECT_TRUE(reopened->control("选择框1").checked());
+  ASSERT_TRUE(pressF1In(L"1234"));
+  EXPECT_EQ(reopened->control("编辑框1").text(), "1.23+");
+  reopened->destroy();
+  test::pumpFor(100);
+}
+
+TEST(PickBoxWindow, F1TakenByAnotherProgramLeavesTheButtonsWorking) {
+  test::startFramework();
+  ASSERT_TRUE(RegisterHotKey(nullptr, 0x7002, 0, VK_F1));
+  PickBoxWindow* pickBox = openPickBox();
+  ASSERT_NE(pickBox, nullptr);
+  EXPECT_EQ(pickBox->hotKeyId(), 0);
+  test::click(pickBox->control("按钮1"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "()+");
+  pickBox->destroy();
+  UnregisterHotKey(nullptr, 0x7002);
+  test::pumpFor(100);
+}
+
+}  // namespace
+}  // namespace varnock
