@@ -32,6 +32,17 @@ std::string logTime() {
   return text;
 }
 
+// A request path is decoded outside input: control bytes are shown as '?' so that every
+// request stays one log line.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 ContentService::ContentService(ServiceOptions options,
@@ -54,7 +65,7 @@ ContentService::ContentService(ServiceOptions options,
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " + request.path +
+    logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " + printable(request.path) +
              " " + std::to_string(response.status) + " " + std::to_string(response.body.size()));
   });
   addRoutes();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,7 @@ TEST(ContentService, ServesTheFourResources) {
       {"/test/", 404, "not found"},
       {"/test/../index.html", 404, "not found"},
       {"/test/mx.txt/../../../etc/passwd", 404, "not found"},
+      {"/a%0Ab%0D%00", 404, "not found"},
   };
   for (const Case& c : cases) {
     const httplib::Result result = client.Get(c.path);
@@ -185,8 +187,14 @@ TEST(ContentService, ServesTheFourResources) {
     log = service.log();
   }
   ASSERT_EQ(log.size(), std::size(cases) + 1);
-  EXPECT_NE(log[0].find(" 127.0.0.1 GET / 200 "), std::string::npos) << log[0];
-  EXPECT_NE(log.back().find(" GET /test/online.asp 200 "), std::string::npos) << log.back();
+  // Lines of requests on different connections may come in either order.
+  auto logged = [&log](const std::string& part) {
+    return std::any_of(log.begin(), log.end(),
+                       [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged(" 127.0.0.1 GET / 200 ")) << testing::PrintToString(log);
+  EXPECT_TRUE(logged(" GET /test/online.asp 200 ")) << testing::PrintToString(log);
+  EXPECT_TRUE(logged(" GET /a?b?? 404 ")) << testing::PrintToString(log);
 }
 
 TEST(ContentService, OwnersEditsShowAtOnceAndMissingFilesAreNotFound) {
