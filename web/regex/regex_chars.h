@@ -2,6 +2,7 @@
 // UTF-16 code units; a character outside the basic plane is two units and matches as two.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -40,6 +41,30 @@ class CharClass {
   void setNegated(bool negated) { negated_ = negated; }
   // Sorts and merges the ranges and builds the bit table; call once after the last add.
   void finish(bool ignoreCase);
+
+  // Sets the bit of every unit the class contains.
+  template <class Bits>
+  void addTo(Bits& bits) const {
+    for (unsigned c = 0; c < 256; ++c)
+      if (contains(static_cast<char16_t>(c))) bits.set(c);
+    if (ignoreCase_) {
+      for (unsigned c = 256; c < 0x10000; ++c)
+        if (slowContains(static_cast<char16_t>(c))) bits.set(c);
+      return;
+    }
+    // Without case folding the class is its ranges, or the gaps between them.
+    unsigned next = 0;
+    for (const auto& r : ranges_) {
+      if (negated_) {
+        for (unsigned c = std::max(next, 256u); c < r.first; ++c) bits.set(c);
+      } else {
+        for (unsigned c = std::max<unsigned>(r.first, 256u); c <= r.second; ++c) bits.set(c);
+      }
+      next = r.second + 1u;
+    }
+    if (negated_)
+      for (unsigned c = std::max(next, 256u); c < 0x10000; ++c) bits.set(c);
+  }
 
   bool contains(char16_t c) const {
     if (c < 256) return (low_[c >> 6] >> (c & 63)) & 1;

@@ -290,14 +290,14 @@ bool collectFirst(const Tree& tree, int n, bool ignoreCase, std::bitset<0x10000>
     case NodeKind::Char:
       addFoldVariants(node.ch, ignoreCase, bits);
       return false;
-    case NodeKind::Any:
+    case NodeKind::Any: {
+      const bool lineFeed = bits.test(u'\n');  // another branch may begin with one
       bits.set();
-      bits.reset(u'\n');
+      bits.set(u'\n', lineFeed);
       return false;
+    }
     case NodeKind::Class: {
-      const CharClass& cls = tree.classes[node.value];
-      for (unsigned c = 0; c < 0x10000; ++c)
-        if (cls.contains(static_cast<char16_t>(c))) bits.set(c);
+      tree.classes[node.value].addTo(bits);
       return false;
     }
     case NodeKind::Concat:

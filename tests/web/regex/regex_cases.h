@@ -30,6 +30,7 @@ inline const RegexCase kDialectCases[] = {
     {u"abc", "g", u"xabcabc", "1:abc 4:abc"},
     {u"abc", "", u"xabcabc", "1:abc"},
     {u"a|bc|d", "g", u"dbca", "0:d 1:bc 3:a"},
+    {u"\\n|.", "g", u"1\nb", "0:1 1:\\u000a 2:b"},
     {u"ab|cd", "", u"xcd", "1:cd"},
     {u"a(b|c|)d", "", u"ad", "0:ad()"},
     {u"abc", "g", u"ab ac", ""},

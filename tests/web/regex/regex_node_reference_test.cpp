@@ -1,0 +1,170 @@
+// Runs the dialect table, and a few thousand generated patterns and subjects, through
+// JavaScript's RegExp (node) and through the engine, and compares the rendered results.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/web/regex/regex_cases.h"
+#include "tests/web/regex/regex_render.h"
+
+namespace varnock::regex::testing {
+namespace {
+
+struct Job {
+  bool replace = false;
+  std::string flags;
+  std::u16string pattern, subject, replacement;
+};
+
+std::string unitList(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i) out.push_back(',');
+    out += std::to_string(static_cast<unsigned>(text[i]));
+  }
+  return out;
+}
+
+// Results of node for each job, in order; empty when node could not be run.
+std::vector<std::string> runNode(const std::vector<Job>& jobs, const std::string& name) {
+  const std::string dir = VARNOCK_REGEX_WORK_DIR;
+  const std::string in = dir + "/" + name + ".in", out = dir + "/" + name + ".out";
+  {
+    std::ofstream file(in, std::ios::binary);
+    for (const Job& j : jobs) {
+      file << (j.replace ? "replace" : "match") << '\t' << j.flags << '\t' << unitList(j.pattern) << '\t'
+           << unitList(j.subject);
+      if (j.replace) file << '\t' << unitList(j.replacement);
+      file << '\n';
+    }
+  }
+  std::remove(out.c_str());
+  const std::string command = "node '" VARNOCK_REGEX_SOURCE_DIR "/regex_reference.js' '" + in + "' '" + out + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream file(out, std::ios::binary);
+  std::vector<std::string> results;
+  std::string line;
+  while (std::getline(file, line)) results.push_back(line);
+  return results;
+}
+
+std::string runEngine(const Job& j) {
+  return j.replace ? runReplace(j.pattern, j.flags, j.subject, j.replacement) : runCase(j.pattern, j.flags, j.subject);
+}
+
+void compareWithNode(const std::vector<Job>& jobs, const std::string& name) {
+  const std::vector<std::string> expected = runNode(jobs, name);
+  ASSERT_EQ(expected.size(), jobs.size()) << "node did not answer for every case";
+  int differences = 0;
+  for (size_t i = 0; i < jobs.size() && differences < 20; ++i) {
+    const std::string ours = runEngine(jobs[i]);
+    if (ours != expected[i]) ++differences;
+    EXPECT_EQ(ours, expected[i]) << "pattern " << escapeUnits(jobs[i].pattern) << " flags '" << jobs[i].flags
+                                 << "' subject " << escapeUnits(jobs[i].subject);
+  }
+}
+
+TEST(RegexNodeReference, DialectTableAgrees) {
+  std::vector<Job> jobs;
+  for (const RegexCase& c : kDialectCases)
+    if (c.references & kNode) jobs.push_back(Job{false, c.flags, c.pattern, c.subject, u""});
+  for (const ReplaceCase& c : kReplaceCases)
+    if (c.references & kNode) jobs.push_back(Job{true, c.flags, c.pattern, c.subject, c.replacement});
+  compareWithNode(jobs, "dialect");
+}
+
+// Patterns built at random from the dialect's pieces, over subjects of a small alphabet that
+// avoids where the two dialects part (CR, the Unicode line separators, non-ASCII letters).
+class PatternGenerator {
+ public:
+  explicit PatternGenerator(std::uint32_t seed) : state_(seed) {}
+
+  std::u16string pattern() {
+    groups_ = 0;
+    return alternation(0);
+  }
+  std::u16string subject() {
+    static const char16_t alphabet[] = u"abcAB1 \n_";
+    std::u16string s;
+    const int length = static_cast<int>(next(14));
+    for (int i = 0; i < length; ++i) s.push_back(alphabet[next(9)]);
+    return s;
+  }
+  std::string flags() {
+    std::string f;
+    if (next(2)) f += 'g';
+    if (next(3) == 0) f += 'i';
+    if (next(3) == 0) f += 'm';
+    return f;
+  }
+
+ private:
+  std::uint32_t next(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+
+  std::u16string alternation(int depth) {
+    std::u16string out = sequence(depth);
+    while (next(5) == 0) out += u"|" + sequence(depth);
+    return out;
+  }
+  std::u16string sequence(int depth) {
+    std::u16string out;
+    const int items = 1 + static_cast<int>(next(4));
+    for (int i = 0; i < items; ++i) out += item(depth);
+    return out;
+  }
+  std::u16string item(int depth) {
+    static const char16_t* const simple[] = {u"a", u"b", u"c", u".", u"[ab]", u"[^a]", u"[a-c1]", u"\\w", u"\\d",
+                                             u"\\s", u"\\W", u" ", u"\\n", u"A", u"[^\\s]", u"\\1", u"\\2"};
+    static const char16_t* const assertions[] = {u"\\b", u"\\B", u"^", u"$"};
+    static const char16_t* const quantifiers[] = {u"*", u"+", u"?", u"{1,2}", u"{2}", u"{0,}", u"{1,}"};
+    const std::uint32_t kind = next(depth < 3 ? 10 : 7);
+    std::u16string atom;
+    if (kind < 6) {
+      atom = simple[next(17)];
+    } else if (kind == 6) {
+      return assertions[next(4)];
+    } else {
+      static const char16_t* const opens[] = {u"(", u"(", u"(?:", u"(?=", u"(?!"};
+      const std::u16string open = opens[next(5)];
+      if (open == u"(") ++groups_;
+      atom = open + alternation(depth + 1) + u")";
+    }
+    if (next(3) == 0) {
+      atom += quantifiers[next(7)];
+      if (next(3) == 0) atom += u"?";
+    }
+    return atom;
+  }
+
+  std::uint32_t state_;
+  int groups_ = 0;
+};
+
+TEST(RegexNodeReference, GeneratedPatternsAgree) {
+  PatternGenerator generator(20261215);
+  std::vector<Job> jobs;
+  for (int i = 0; i < 3000; ++i) {
+    Job j;
+    j.pattern = generator.pattern();
+    j.flags = generator.flags();
+    j.subject = generator.subject();
+    if (i % 10 == 0) {
+      j.replace = true;
+      j.replacement = u"<$1|$&|$$>";
+    }
+    jobs.push_back(std::move(j));
+  }
+  compareWithNode(jobs, "generated");
+}
+
+}  // namespace
+}  // namespace varnock::regex::testing
