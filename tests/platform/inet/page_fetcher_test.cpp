@@ -238,6 +238,14 @@ TEST(PageFetcherOverWinInet, SilentServerEndsWithinTheTimeout) {
   EXPECT_LT(elapsed, 10000u);
 }
 
+TEST(PageFetcherOverWinInet, FetchPageGivesUpOnASilentServerWithItsOwnBounds) {
+  // Wine never fires WinInet's default receive timeout: without the fetcher's own bounds
+  // this call would never return.
+  const ULONGLONG started = GetTickCount64();
+  EXPECT_EQ(fetchPage(kBase + "/never"), "");
+  EXPECT_LT(GetTickCount64() - started, 45000u);
+}
+
 TEST(PageFetcherOverWinInet, OnlineCountLabelWhenTheServiceIsAway) {
   Text label = "在线人数";
   refreshOnlineCount([&label](const Text& text) { label = text; }, kClosedBase);
