@@ -7,6 +7,7 @@
 #include "app/quantity_sheet.h"
 #include "app/window_table.h"
 #include "forms/toolbar_form.h"
+#include "tools/tool_windows.h"
 
 namespace varnock {
 
@@ -19,13 +20,13 @@ struct MenuAction {
 
 // Group "工具", in item order.
 const MenuAction kToolItems[] = {
-    {"痕迹提取", nullptr},
-    {"悬浮编辑框", nullptr},
-    {"悬浮拾取框", nullptr},
+    {"痕迹提取", openMarkTransferWindow},
+    {"悬浮编辑框", openNotepadWindow},
+    {"悬浮拾取框", openPickBoxWindow},
     {"图集下载器", nullptr},
     {"计算表格", [] { (void)copyQuantitySheetToDesktop(); }},
-    {"大写转换", nullptr},
-    {"自定义计算式", nullptr},
+    {"大写转换", openAmountWindow},
+    {"自定义计算式", openFormulaWindow},
 };
 
 }  // namespace
