@@ -183,6 +183,9 @@ TEST(PageFetcherOverWinInet, RedirectFollowedOrRefused) {
     SCOPED_TRACE(kind);
     const RecordedRequest followed = parseRecorded(fetchPage(kBase + kind));
     EXPECT_EQ(followed.requestLine, "GET /record/redirected HTTP/1.1");
+    const RecordedRequest followedPlain = parseRecorded(plainRequest(kBase + kind));
+    EXPECT_EQ(followedPlain.requestLine.rfind("GET /record/redirected HTTP/1.", 0), 0u)
+        << followedPlain.requestLine;
 
     Text returnedHeaders;
     const Bytes refused = pageRequest(kBase + kind, 0, {}, std::nullopt, nullptr, nullptr,
