@@ -7,23 +7,20 @@
 #include <commctrl.h>
 
 #include "appearance/skinlib/skin_format.h"
+#include "appearance/skinlib/skin_state.h"
+#include "appearance/skinlib/system_colours.h"
 
 using namespace varnock::skinformat;
+using namespace varnock::skinlib;
+
+namespace varnock::skinlib {
+SkinState g_state;
+}  // namespace varnock::skinlib
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x56534B4E;  // "VSKN"
 const wchar_t kHotProperty[] = L"Varnock.Skin.Hot";
-
-struct SkinState {
-    bool attached;
-    SkinLook look;
-    HHOOK hook;
-    HBRUSH windowBrush;
-    HBRUSH controlBrush;
-};
-
-SkinState g_state;
 
 enum class Kind { plain, pushButton, otherButton, edit, list, listView, staticText, combo, skipped };
 
@@ -65,7 +62,7 @@ Kind kindOf(HWND window) {
     return Kind::plain;
 }
 
-COLORREF colour(ColourRole role) { return g_state.look.colours[role]; }
+COLORREF colour(ColourRole role) { return skinColour(role); }
 
 COLORREF mix(COLORREF from, COLORREF to, int percent) {
     const int r = GetRValue(from) + (GetRValue(to) - GetRValue(from)) * percent / 100;
@@ -326,18 +323,44 @@ BOOL CALLBACK unskinTopLevel(HWND window, LPARAM) {
 
 // Before the library's memory goes away nothing may point into it any more.
 void detach() {
+    restoreSystemColours();
     if (g_state.hook != nullptr) {
         UnhookWindowsHookEx(g_state.hook);
     }
     g_state.attached = false;
     EnumThreadWindows(GetCurrentThreadId(), unskinTopLevel, 0);
-    if (g_state.windowBrush != nullptr) {
-        DeleteObject(g_state.windowBrush);
+    const HBRUSH current[] = {g_state.windowBrush, g_state.controlBrush};
+    for (HBRUSH brush : current) {
+        if (brush != nullptr) {
+            DeleteObject(brush);
+        }
     }
-    if (g_state.controlBrush != nullptr) {
-        DeleteObject(g_state.controlBrush);
+    for (int i = 0; i < g_state.retiredCount; ++i) {
+        DeleteObject(g_state.retired[i]);
     }
     g_state = SkinState{};
+}
+
+void retire(HBRUSH brush) {
+    if (brush == nullptr) {
+        return;
+    }
+    if (g_state.retiredCount == kRetiredBrushes) {
+        DeleteObject(g_state.retired[0]);
+        for (int i = 1; i < kRetiredBrushes; ++i) {
+            g_state.retired[i - 1] = g_state.retired[i];
+        }
+        --g_state.retiredCount;
+    }
+    g_state.retired[g_state.retiredCount++] = brush;
+}
+
+// A brush of `colour`: the current one when it already has that colour.
+HBRUSH brushOf(HBRUSH current, COLORREF wanted, COLORREF currentColour) {
+    if (current != nullptr && currentColour == wanted) {
+        return current;
+    }
+    return CreateSolidBrush(wanted);
 }
 
 }  // namespace
@@ -374,19 +397,26 @@ extern "C" int WINAPI SkinH_AttachRes(const unsigned char* skin, int length, con
     for (uint32_t& c : look.colours) {
         c = adjustColour(c, hue, saturation, brightness);
     }
-    HBRUSH windowBrush = CreateSolidBrush(look.colours[kWindowBack]);
-    HBRUSH controlBrush = CreateSolidBrush(look.colours[kControlBack]);
+    const bool had = g_state.attached;
+    HBRUSH windowBrush = brushOf(had ? g_state.windowBrush : nullptr, look.colours[kWindowBack],
+                                 g_state.look.colours[kWindowBack]);
+    HBRUSH controlBrush = brushOf(had ? g_state.controlBrush : nullptr, look.colours[kControlBack],
+                                  g_state.look.colours[kControlBack]);
     if (windowBrush == nullptr || controlBrush == nullptr) {
-        if (windowBrush != nullptr) {
-            DeleteObject(windowBrush);
-        }
-        if (controlBrush != nullptr) {
-            DeleteObject(controlBrush);
+        const HBRUSH made[] = {windowBrush, controlBrush};
+        for (HBRUSH brush : made) {
+            if (brush != nullptr && brush != g_state.windowBrush && brush != g_state.controlBrush) {
+                DeleteObject(brush);
+            }
         }
         return 0;
     }
-    HBRUSH oldWindowBrush = g_state.windowBrush;
-    HBRUSH oldControlBrush = g_state.controlBrush;
+    if (windowBrush != g_state.windowBrush) {
+        retire(g_state.windowBrush);
+    }
+    if (controlBrush != g_state.controlBrush) {
+        retire(g_state.controlBrush);
+    }
     g_state.look = look;
     g_state.windowBrush = windowBrush;
     g_state.controlBrush = controlBrush;
@@ -394,13 +424,8 @@ extern "C" int WINAPI SkinH_AttachRes(const unsigned char* skin, int length, con
     if (g_state.hook == nullptr) {
         g_state.hook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
     }
+    redirectSystemColours();
     EnumThreadWindows(GetCurrentThreadId(), skinTopLevel, 0);
-    if (oldWindowBrush != nullptr) {
-        DeleteObject(oldWindowBrush);
-    }
-    if (oldControlBrush != nullptr) {
-        DeleteObject(oldControlBrush);
-    }
     return 1;
 }
 

@@ -21,6 +21,24 @@ using namespace skinformat;
 using SkinAttach = int(WINAPI*)(const unsigned char*, int, const char*, int, int, int);
 
 const wchar_t kTestClass[] = L"VarnockSkinTestWindow";
+const wchar_t kPanelClass[] = L"VarnockSkinTestPanel";
+
+// A child that paints itself in the dialog colour it asks the system for, as the program's panels do.
+LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT rect;
+        GetClientRect(window, &rect);
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
 void pumpMessages() {
     for (int round = 0; round < 5; ++round) {
@@ -39,6 +57,7 @@ struct TestWindow {
     HWND button = nullptr;
     HWND label = nullptr;
     HWND edit = nullptr;
+    HWND panel = nullptr;
 
     TestWindow() {
         // A button under the pointer shows its hover face; keep the pointer away from the windows.
@@ -50,7 +69,12 @@ struct TestWindow {
             wc.hInstance = GetModuleHandleW(nullptr);
             wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             wc.lpszClassName = kTestClass;
-            return RegisterClassExW(&wc) != 0;
+            WNDCLASSEXW panelClass{};
+            panelClass.cbSize = sizeof panelClass;
+            panelClass.lpfnWndProc = panelProc;
+            panelClass.hInstance = GetModuleHandleW(nullptr);
+            panelClass.lpszClassName = kPanelClass;
+            return RegisterClassExW(&wc) != 0 && RegisterClassExW(&panelClass) != 0;
         }();
         EXPECT_TRUE(registered);
         window = CreateWindowExW(0, kTestClass, L"skin test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 320, 200,
@@ -61,6 +85,8 @@ struct TestWindow {
                                 reinterpret_cast<HMENU>(2), nullptr, nullptr);
         edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 160, 80, 120, 24, window,
                                reinterpret_cast<HMENU>(3), nullptr, nullptr);
+        panel = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 20, 120, 120, 30, window,
+                                reinterpret_cast<HMENU>(4), nullptr, nullptr);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         redraw();
     }
@@ -114,18 +140,31 @@ void expectSkinned(const TestWindow& w, const SkinLook& look) {
     EXPECT_EQ(hex(shownColour(w.window, 300, 150)), hex(look.colours[kWindowBack])) << "window background";
     EXPECT_EQ(hex(shownColour(w.label, 110, 12)), hex(look.colours[kWindowBack])) << "label background";
     EXPECT_EQ(hex(shownColour(w.edit, 60, 10)), hex(look.colours[kControlBack])) << "edit background";
+    EXPECT_EQ(hex(shownColour(w.panel, 60, 15)), hex(look.colours[kWindowBack])) << "self-painted panel";
     // Near the bottom of the face the gradient has reached the face colour.
     const COLORREF face = shownColour(w.button, 12, 36);
     EXPECT_TRUE(closeTo(face, look.colours[kButtonFace], 12)) << hex(face) << " vs " << hex(look.colours[kButtonFace]);
 }
 
+// The system's dialog colour, as read before any skin was attached.
+COLORREF systemDialogColour() {
+    static const COLORREF colour = GetSysColor(COLOR_BTNFACE);
+    return colour;
+}
+
+// The dialog colour the program gets now. Not inlined: the compiler may keep an imported
+// function's address in a register across calls, and the skin changes that address.
+[[gnu::noinline]] COLORREF currentDialogColour() { return GetSysColor(COLOR_BTNFACE); }
+
 void expectUnskinned(const TestWindow& w) {
-    EXPECT_EQ(hex(shownColour(w.window, 300, 150)), hex(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(hex(shownColour(w.window, 300, 150)), hex(systemDialogColour()));
+    EXPECT_EQ(hex(shownColour(w.panel, 60, 15)), hex(systemDialogColour()));
 }
 
 class SkinLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        systemDialogColour();
         ASSERT_TRUE(module.loadImage(SkinLibraryImage, SkinLibraryImageSize));
         attach = reinterpret_cast<SkinAttach>(module.findExport("SkinH_AttachRes"));
         ASSERT_NE(attach, nullptr);
@@ -189,7 +228,9 @@ TEST_F(SkinLibraryTest, UnmappingTheLibraryPutsWindowsBack) {
     ASSERT_EQ(attachSkin(3, 1), 1);
     TestWindow before;
     expectSkinned(before, lookOf(3, 1));
+    EXPECT_EQ(hex(currentDialogColour()), hex(lookOf(3, 1).colours[kWindowBack]));
     ASSERT_TRUE(module.freeImage());
+    EXPECT_EQ(hex(currentDialogColour()), hex(systemDialogColour()));
     before.redraw();
     expectUnskinned(before);
     TestWindow after;
@@ -198,6 +239,7 @@ TEST_F(SkinLibraryTest, UnmappingTheLibraryPutsWindowsBack) {
 }
 
 TEST(SkinLoadingTest, StartUpMapsTheLibraryAndApplySkinAttachesSkin8) {
+    systemDialogColour();
     TestWindow w;
     g_skinModule = newSkinModule();
     EXPECT_EQ(applySkin(8, w.window, 0), 0) << "nothing mapped yet: nothing to call";
