@@ -22,9 +22,10 @@ struct RegexCase {
 };
 
 // Where a case leaves a reference out, the reason is the reference's own difference: JavaScript's
-// "." also refuses CR and its \12 with one group is an octal escape; wine's object never
-// advances past an empty global match, folds case for ASCII letters only, refuses CR with ".",
-// and returns look-ahead captures wrongly.
+// "." also refuses CR, its \12 with one group is an octal escape and its \c1 is a backslash;
+// wine's object never advances past an empty global match, folds case for ASCII letters only,
+// refuses CR with ".", returns look-ahead captures wrongly, reads \12 with one group as an
+// octal escape, and finds nothing for \c1, \u12 and \8 (a plain c, u and 8 here).
 inline const RegexCase kDialectCases[] = {
     // Literals, alternation, global and non-global.
     {u"abc", "g", u"xabcabc", "1:abc 4:abc"},
@@ -106,18 +107,18 @@ inline const RegexCase kDialectCases[] = {
     {u"\\1(a)", "", u"aa", "0:a(a)"},
     {u"(a)|\\1b", "g", u"b", "0:b(~)"},
     {u"(a)\\2", "", u"a\u0002", "0:a\\u0002(a)"},
-    {u"(a)\\12", "", u"aa2", "0:aa2(a)", kVbscript},
+    {u"(a)\\12", "", u"aa2", "0:aa2(a)", kNone},
     {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)\\11", "", u"abcdefghijkk", "0:abcdefghijkk(a,b,c,d,e,f,g,h,i,j,k)"},
     // Escapes.
     {u"a\\tb", "", u"a\tb", "0:a\\u0009b"},
     {u"\\n\\r\\f\\v", "", u"\n\r\f\v", "0:\\u000a\\u000d\\u000c\\u000b"},
     {u"\\x41\\u0042", "", u"AB", "0:AB"},
     {u"\\x4g", "", u"x4g", "0:x4g"},
-    {u"\\u12", "", u"u12", "0:u12"},
+    {u"\\u12", "", u"u12", "0:u12", kNode},
     {u"a\\cJb", "", u"a\nb", "0:a\\u000ab"},
-    {u"\\c1", "", u"c1", "0:c1", kVbscript},
+    {u"\\c1", "", u"c1", "0:c1", kNone},
     {u"\\101\\60", "", u"A0", "0:A0"},
-    {u"\\8", "", u"8", "0:8"},
+    {u"\\8", "", u"8", "0:8", kNode},
     {u"a\\/b\\.c\\*", "", u"a/b.c*", "0:a/b.c*"},
     // Ignore case.
     {u"abc", "gi", u"ABC aBc", "0:ABC 4:aBc"},
