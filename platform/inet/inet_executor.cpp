@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/unique_handle.h"
@@ -42,8 +43,7 @@ Text rawResponseHeaders(HINTERNET request) {
       return {};
     }
     // size now holds the bytes needed, terminator included.
-    buffer.resize(size / sizeof(wchar_t) + 1 > buffer.size() * 2 ? size / sizeof(wchar_t) + 1
-                                                                 : buffer.size() * 2);
+    buffer.resize(std::max<std::size_t>(size / sizeof(wchar_t) + 1, buffer.size() * 2));
   }
   return {};
 }
