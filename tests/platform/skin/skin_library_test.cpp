@@ -198,6 +198,35 @@ TEST_F(SkinLibraryTest, DrawsWindowsOpenBeforeAndCreatedAfterInTheSkinsColours) 
     }
 }
 
+TEST_F(SkinLibraryTest, ButtonFacesFollowTheButtonsState) {
+    ASSERT_EQ(attachSkin(5, 2), 1);
+    const SkinLook look = lookOf(5, 2);
+    const COLORREF face = look.colours[kButtonFace];
+    const COLORREF back = look.colours[kWindowBack];
+    const COLORREF halfway = RGB((GetRValue(face) + GetRValue(back)) / 2, (GetGValue(face) + GetGValue(back)) / 2,
+                                 (GetBValue(face) + GetBValue(back)) / 2);
+    struct Case {
+        const char* name;
+        void (*enter)(HWND);
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {"at rest", [](HWND) {}, face},
+        {"pressed", [](HWND b) { SendMessageW(b, BM_SETSTATE, TRUE, 0); }, look.colours[kButtonPressed]},
+        {"under the pointer", [](HWND b) { SendMessageW(b, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)); },
+         look.colours[kButtonHot]},
+        {"disabled: the face fades into the window", [](HWND b) { EnableWindow(b, FALSE); }, halfway},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow w;
+        c.enter(w.button);
+        // Read before any further message: the hover face lasts until the pointer's leave arrives.
+        const COLORREF shown = shownColour(w.button, 12, 36);
+        EXPECT_TRUE(closeTo(shown, c.expected, 12)) << hex(shown) << " vs " << hex(c.expected);
+    }
+}
+
 TEST_F(SkinLibraryTest, AppliesHueSaturationAndBrightness) {
     struct Case {
         int number, variant, hue, saturation, brightness;
