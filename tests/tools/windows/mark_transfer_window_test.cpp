@@ -129,6 +129,17 @@ TEST_F(MarkTransferWindowTest, DroppedMarkFilesAreImported) {
   test::removeFolder(from);
 }
 
+TEST_F(MarkTransferWindowTest, ImportThatCannotCopySaysSo) {
+  // A folder of the same name in the data folder stands in the way of the copy.
+  ASSERT_TRUE(test::makeFolder(data_ + "\\held.gcrx"));
+  ASSERT_TRUE(test::writeBytes(desktop_ + "held.gcrx", kMarks));
+  test::dropFiles(*window_, {desktop_ + "held.gcrx"});
+  EXPECT_EQ(log(), "初始化成功！\r\n\r\nheld.gcrx，导入失败！文件无法复制到数据文件夹！");
+  EXPECT_EQ(window_->control("编辑框2").text(), "gcrx");
+  test::removeFile(desktop_ + "held.gcrx");
+  test::removeFolder(data_ + "\\held.gcrx");
+}
+
 TEST_F(MarkTransferWindowTest, DropOfTwoFilesImportsNeither) {
   const std::string from = desktop_ + "两个\\";
   ASSERT_TRUE(test::makeFolder(from));
