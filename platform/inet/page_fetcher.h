@@ -1,5 +1,5 @@
-// The page fetcher and the service requests over WinInet. Blocking: call them from the thread
-// that may wait (the Part of the program that calls says which).
+// The page fetcher and the service requests over WinInet. Blocking: each call waits for its
+// answer (within bounded timeouts), so the caller picks a thread that may wait.
 #pragma once
 
 #include <functional>

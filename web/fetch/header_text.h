@@ -42,7 +42,7 @@ namespace varnock {
 [[nodiscard]] Text mergeCookies(std::string_view sent, std::string_view received);
 // Trimmed text before the first "=", or the whole item trimmed when it has none.
 [[nodiscard]] Text cookieName(std::string_view item);
-// Parts of text (split at separator) without the repeats of an earlier part, rejoined.
+// Pieces of text (split at separator) without the repeats of an earlier piece, rejoined.
 [[nodiscard]] Text removeDuplicateItems(std::string_view text, std::string_view separator);
 
 // ASCII letters lower-cased; double-byte characters are left whole.
