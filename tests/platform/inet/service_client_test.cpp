@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/inet/page_fetcher.h"
 #include "text/files.h"
@@ -29,6 +31,23 @@ TEST(ServiceOverWinInet, OnlineCountLabelShowsTheServicePhrase) {
   Text label = "在线人数";
   refreshOnlineCount([&label](const Text& text) { label = text; }, kService);
   EXPECT_EQ(label, "当前有1人在线");
+}
+
+TEST(ServiceOverWinInet, SeveralRefreshesAtOnceEachGetThePhrase) {
+  // Ticks do not wait for each other, so refreshes overlap when the service is slow.
+  std::vector<Text> labels(4);
+  std::vector<std::thread> workers;
+  for (Text& label : labels) {
+    workers.emplace_back([&label] {
+      refreshOnlineCount([&label](const Text& text) { label = text; }, kService);
+    });
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  for (const Text& label : labels) {
+    EXPECT_EQ(label, "当前有1人在线");
+  }
 }
 
 TEST(ServiceOverWinInet, HomePageFieldsAndSupportersListAsServed) {
