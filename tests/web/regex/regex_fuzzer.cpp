@@ -1,0 +1,82 @@
+// Fuzzes the engine and the matcher with a pattern, a subject and switches taken from the input:
+// byte 0 holds the switches, then the pattern up to a zero byte, then the subject. Bytes become
+// UTF-16 units one for one, except that 0xFF followed by two bytes makes one unit from them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "web/regex/regex.h"
+#include "web/regex/regex_matcher.h"
+
+namespace {
+
+std::u16string units(const std::uint8_t* data, size_t size) {
+  std::u16string out;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFF && i + 2 < size) {
+      out.push_back(static_cast<char16_t>(data[i + 1] << 8 | data[i + 2]));
+      i += 2;
+    } else {
+      out.push_back(data[i]);
+    }
+  }
+  return out;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t switches = data[0];
+  const std::uint8_t* rest = data + 1;
+  const size_t restSize = size - 1;
+  size_t split = 0;
+  while (split < restSize && rest[split] != 0) ++split;
+  const std::u16string pattern = units(rest, split);
+  const std::u16string subject = split < restSize ? units(rest + split + 1, restSize - split - 1) : u"";
+
+  varnock::regex::Options options;
+  options.ignoreCase = switches & 1;
+  options.multiline = switches & 2;
+  options.global = switches & 4;
+  varnock::regex::Regex re;
+  if (re.compile(pattern, options)) {
+    const varnock::regex::ExecuteResult result = re.execute(subject);
+    std::ptrdiff_t previousEnd = -1;
+    for (const varnock::regex::Match& m : result.matches) {
+      check(static_cast<int>(m.spans.size()) == re.groupCount() + 1);
+      check(m.spans[0].start >= 0 && m.spans[0].start <= m.spans[0].end &&
+            m.spans[0].end <= static_cast<std::ptrdiff_t>(subject.size()));
+      check(m.spans[0].start >= previousEnd);
+      previousEnd = m.spans[0].end;
+      for (const varnock::regex::Span& s : m.spans)
+        check(!s.matched() || (s.start <= s.end && s.end <= static_cast<std::ptrdiff_t>(subject.size())));
+    }
+    std::u16string replaced;
+    if (switches & 8) (void)re.replace(subject, u"[$1$&$`$'$$]", replaced);
+  }
+
+  // The matcher over the same bytes read as GBK.
+  const std::string gbkPattern(reinterpret_cast<const char*>(rest), split);
+  const std::string gbkSubject =
+      split < restSize ? std::string(reinterpret_cast<const char*>(rest + split + 1), restSize - split - 1) : "";
+  varnock::RegexMatcher matcher;
+  if (matcher.search(gbkPattern, gbkSubject, !(switches & 1), switches & 2, switches & 4, switches & 16)) {
+    for (int n = 1; n <= matcher.matchCount(); ++n) {
+      int position = 0;
+      const std::string text = matcher.matchText(n, &position);
+      check(position >= 0 && gbkSubject.compare(position, text.size(), text) == 0);
+      for (int g = 1; g <= matcher.groupCount(); ++g) {
+        const std::string group = matcher.groupText(n, g, &position);
+        check(position < 0 ? group.empty() : gbkSubject.compare(position, group.size(), group) == 0);
+      }
+    }
+    (void)matcher.replace("$2-$&");
+  }
+  return 0;
+}
