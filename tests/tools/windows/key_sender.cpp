@@ -1,7 +1,7 @@
 // Plays "another program" for the pick box: shows a window whose edit box holds the given
 // text, selected and focused, presses F1 with SendInput, and keeps handling its messages
 // for a while so that the Ctrl+C the pick box synthesises copies the selection.
-//   tools_key_sender.exe <text> [milliseconds to stay]
+//   tools_key_sender.exe <text> [milliseconds to stay] [F1 presses]
 // Also plays a program that keeps the clipboard open for a while:
 //   tools_key_sender.exe --hold-clipboard <milliseconds>
 #include <windows.h>
@@ -35,6 +35,7 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   const wchar_t* text = argc > 1 ? argv[1] : L"";
   const DWORD stay = argc > 2 ? static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) : 3000;
+  const UINT presses = argc > 3 ? static_cast<UINT>(std::wcstoul(argv[3], nullptr, 10)) : 1;
 
   WNDCLASSW frameClass{};
   frameClass.lpfnWndProc = frameProc;
@@ -69,9 +70,12 @@ int main() {
   keys[0].ki.wVk = VK_F1;
   keys[1] = keys[0];
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  const UINT sent = SendInput(2, keys, sizeof(INPUT));
+  UINT sent = 0;
+  for (UINT i = 0; i < presses; ++i) {
+    sent += SendInput(2, keys, sizeof(INPUT));
+  }
   pump(stay);
   DestroyWindow(frame);
   LocalFree(argv);
-  return sent == 2 ? 0 : 1;
+  return sent == 2 * presses ? 0 : 1;
 }

@@ -14,12 +14,13 @@ namespace {
 
 // Runs the other program: it holds `selected` selected in a focused edit box and presses F1.
 // This process keeps handling its messages meanwhile, as the pick box's program does.
-bool pressF1In(const std::wstring& selected) {
+bool pressF1In(const std::wstring& selected, int presses = 1) {
   wchar_t exe[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   std::wstring folder(exe);
   folder.resize(folder.find_last_of(L'\\') + 1);
-  std::wstring commandLine = L"\"" + folder + L"tools_key_sender.exe\" \"" + selected + L"\" 2500";
+  std::wstring commandLine = L"\"" + folder + L"tools_key_sender.exe\" \"" + selected + L"\" 2500 " +
+                            std::to_wstring(presses);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -103,6 +104,18 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   ASSERT_TRUE(pressF1In(L"1234"));
   EXPECT_EQ(reopened->control("编辑框1").text(), "1.23+");
   reopened->destroy();
+  test::pumpFor(100);
+}
+
+// A second F1 while the first pick still waits for its copy is picked after it.
+TEST(PickBoxWindow, F1PressedDuringAPickIsPickedAfterIt) {
+  test::startFramework();
+  PickBoxWindow* pickBox = openPickBox();
+  ASSERT_NE(pickBox, nullptr);
+  ASSERT_TRUE(pressF1In(L"1500", 2));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "1.5+1.5+");
+  EXPECT_EQ(ui::clipboardText(), "");
+  pickBox->destroy();
   test::pumpFor(100);
 }
 
