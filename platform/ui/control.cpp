@@ -248,11 +248,14 @@ void Control::popUp() {
   }
   POINT at{};
   GetCursorPos(&at);
-  // Without the foreground the menu of a tray icon would not close when clicked elsewhere.
-  SetForegroundWindow(top);
+  // The menu's owner must be the foreground window, or the menu of a tray icon would not close
+  // when the user clicks elsewhere. The hidden hand-off window owns it, so that a window that
+  // never takes the focus (a panel) does not take it for its menu either.
+  HWND owner = detail::handOffWindow() ? detail::handOffWindow() : top;
+  SetForegroundWindow(owner);
   const int chosen = static_cast<int>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, top, nullptr));
-  PostMessageW(top, WM_NULL, 0, 0);
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
   DestroyMenu(menu);
   if (chosen > 0 && onItemChosen) {
     auto call = onItemChosen;

@@ -58,6 +58,12 @@ bool registerWindowClass(const std::wstring& className) {
   return true;
 }
 
+// A borderless always-on-top panel never takes the focus from the program the user works in,
+// neither when it appears nor when it is clicked. (Under wine this also keeps the window
+// manager from managing it: a managed window is kept from leaving the screen, and docking
+// moves the panel above the top edge.)
+bool isPanel(const WindowSpec& spec) { return spec.frame == Frame::None && (spec.flags & kTopmost); }
+
 int trayAction(LPARAM lParam) {
   switch (LOWORD(lParam)) {
     case WM_LBUTTONUP: return 1;
@@ -146,7 +152,7 @@ bool Window::create() {
     control->textColor_ = row.style.textColor;
     control->handle_ = detail::createControlWindow(*this, *control, parent, font);
   }
-  ShowWindow(hwnd, SW_SHOWNORMAL);
+  ShowWindow(hwnd, isPanel(spec) ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   fire(onCreated);
   return true;
@@ -331,6 +337,9 @@ void WindowAccess::gone(Window& w) {
 
 LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_MOUSEACTIVATE:
+      if (isPanel(w.form_.window)) return MA_NOACTIVATE;
+      break;
     case WM_NCHITTEST: {
       LRESULT hit = DefWindowProcW(hwnd, message, wParam, lParam);
       if (w.form_.window.frame == Frame::None && hit == HTCLIENT) return HTCAPTION;

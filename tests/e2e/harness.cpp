@@ -1,0 +1,232 @@
+#include "tests/e2e/harness.h"
+
+#include <filesystem>
+
+#include "platform/base/wide.h"
+
+namespace varnock::e2e {
+
+namespace fs = std::filesystem;
+
+std::wstring windowsPath(std::string_view unixPath) {
+  std::wstring path = L"Z:" + toWide(unixPath);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+ProgramFolder makeProgramFolder(const std::wstring& root, const std::wstring& program,
+                                const std::wstring& releaseAssets) {
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  fs::create_directories(root);
+  fs::copy_file(program, fs::path(root) / L"Varnock.exe", fs::copy_options::overwrite_existing);
+  for (const wchar_t* sub : {L"exe", L"TJ", L"pz"}) {
+    fs::copy(fs::path(releaseAssets) / sub, fs::path(root) / sub, fs::copy_options::recursive, ignored);
+  }
+  return {root};
+}
+
+RunningProgram::RunningProgram(const std::wstring& exe) {
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  const std::wstring folder = fs::path(exe).parent_path().wstring();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                     &info)) {
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    id_ = info.dwProcessId;
+  }
+}
+
+RunningProgram::~RunningProgram() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+}
+
+DWORD RunningProgram::waitForExit(DWORD milliseconds) {
+  if (!process_ || WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+namespace {
+
+struct WindowSearch {
+  DWORD process;
+  std::wstring className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectWindow(HWND hwnd, LPARAM parameter) {
+  auto* search = reinterpret_cast<WindowSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  wchar_t name[128] = {};
+  GetClassNameW(hwnd, name, 128);
+  if (owner == search->process && search->className == name) search->found.push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> windowsOf(DWORD process, std::string_view formKey) {
+  WindowSearch search{process, L"Varnock." + toWide(formKey), {}};
+  EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+HWND RunningProgram::waitForWindow(std::string_view formKey, DWORD milliseconds) const {
+  HWND found = nullptr;
+  waitUntil(
+      [&] {
+        for (HWND hwnd : windowsOf(id_, formKey)) {
+          if (IsWindowVisible(hwnd)) found = hwnd;
+        }
+        return found != nullptr;
+      },
+      milliseconds);
+  return found;
+}
+
+int RunningProgram::countWindows(std::string_view formKey) const {
+  return static_cast<int>(windowsOf(id_, formKey).size());
+}
+
+HWND findControl(HWND top, const ui::Form& form, std::string_view name) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{form.controlId(name), nullptr};
+  if (!search.id) return nullptr;
+  EnumChildWindows(
+      top,
+      [](HWND hwnd, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        if (GetDlgCtrlID(hwnd) == s->id) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string text(HWND window) {
+  wchar_t buffer[4096] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000, &length);
+  return fromWide(std::wstring_view(buffer, length));
+}
+
+std::vector<std::string> listBoxItems(HWND listBox) {
+  std::vector<std::string> items;
+  const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t buffer[1024] = {};
+    const LRESULT length = SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+    items.push_back(fromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0)));
+  }
+  return items;
+}
+
+RECT screenRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+namespace {
+// Mouse input carries its absolute place: a separate SetCursorPos may still be on its way
+// through the X server when the button event is handled.
+void sendMouse(DWORD flags, int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+  input.mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+}  // namespace
+
+void moveMouse(int x, int y) {
+  SetCursorPos(x, y);
+  sendMouse(0, x, y);
+  waitUntil(
+      [&] {
+        POINT at{};
+        GetCursorPos(&at);
+        return at.x == x && at.y == y;
+      },
+      1000);
+  Sleep(100);
+}
+
+void click(int x, int y, bool right) {
+  moveMouse(x, y);
+  sendMouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN, x, y);
+  Sleep(20);
+  sendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, x, y);
+  Sleep(50);
+}
+
+void doubleClick(int x, int y) {
+  moveMouse(x, y);
+  for (int i = 0; i < 2; ++i) {
+    sendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
+    Sleep(10);
+    sendMouse(MOUSEEVENTF_LEFTUP, x, y);
+    Sleep(10);
+  }
+  Sleep(50);
+}
+
+void clickCentre(HWND window) {
+  const RECT r = screenRect(window);
+  click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool waitUntil(const std::function<bool()>& done, DWORD milliseconds) {
+  const ULONGLONG until = GetTickCount64() + milliseconds;
+  while (!done()) {
+    if (GetTickCount64() > until) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+HWND findWindowTitled(const wchar_t* title) {
+  struct Search {
+    const wchar_t* title;
+    HWND found;
+  } search{title, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        wchar_t text[256] = {};
+        GetWindowTextW(hwnd, text, 256);
+        if (IsWindowVisible(hwnd) && wcscmp(text, s->title) == 0) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND findPopupMenu() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+}  // namespace varnock::e2e

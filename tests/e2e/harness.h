@@ -1,0 +1,70 @@
+// Driving a running Varnock.exe from another process: start it in a program folder of the
+// test's own, find its windows and controls by their form names, click with the real mouse,
+// read texts and list entries.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/form.h"
+
+namespace varnock::e2e {
+
+// Wine maps the Unix root to drive Z:.
+std::wstring windowsPath(std::string_view unixPath);
+
+// A program folder of the test: Varnock.exe with exe\, TJ\ and pz\gcl.xlsx beside it.
+struct ProgramFolder {
+  std::wstring root;  // without a trailing backslash
+  std::wstring exe() const { return root + L"\\Varnock.exe"; }
+};
+// Makes (anew) a folder holding a copy of the program and the given release assets folder.
+ProgramFolder makeProgramFolder(const std::wstring& root, const std::wstring& program,
+                                const std::wstring& releaseAssets);
+
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::wstring& exe);
+  ~RunningProgram();  // ends the process if it still runs
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  [[nodiscard]] bool started() const { return process_ != nullptr; }
+  [[nodiscard]] DWORD id() const { return id_; }
+  // Exit code once the process has ended within the time, else STILL_ACTIVE.
+  DWORD waitForExit(DWORD milliseconds);
+
+  // The top-level window of a form (class "Varnock." + key) of this process; null on timeout.
+  HWND waitForWindow(std::string_view formKey, DWORD milliseconds = 10000) const;
+  int countWindows(std::string_view formKey) const;
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+// The control of that form name inside a top-level window (at any depth), null when none.
+HWND findControl(HWND top, const ui::Form& form, std::string_view name);
+
+std::string text(HWND window);  // GBK
+std::vector<std::string> listBoxItems(HWND listBox);
+RECT screenRect(HWND window);
+
+void moveMouse(int x, int y);
+void click(int x, int y, bool right = false);
+void doubleClick(int x, int y);
+void clickCentre(HWND window);
+
+// Polls until done() holds (true) or the time is over (false).
+bool waitUntil(const std::function<bool()>& done, DWORD milliseconds = 5000);
+
+// A visible top-level window of any process whose title is exactly this.
+HWND findWindowTitled(const wchar_t* title);
+// The pop-up menu window on the screen, null when none.
+HWND findPopupMenu();
+
+}  // namespace varnock::e2e

@@ -1,0 +1,250 @@
+// The toolbar of the real Varnock.exe, driven from this process with real messages and the
+// real mouse: pages and file lists, starting files, the tray, the menu, the pending window,
+// docking, and the ways the program ends.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "forms/pending_form.h"
+#include "forms/toolbar_form.h"
+#include "platform/base/wide.h"
+#include "platform/ui/roll_menu_layout.h"
+#include "tests/e2e/harness.h"
+#include "varnock/settings.h"
+
+namespace varnock::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+fs::path desktop() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+class ToolbarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\" + toWide(name), windowsPath(VARNOCK_EXE),
+                                windowsPath(RELEASE_ASSETS));
+    fs::copy_file(windowsPath(MARKER_EXE), fs::path(folder_.root) / L"exe" / L"标记程序.exe");
+    moveMouse(5, 900);  // away from where the toolbar goes
+    program_ = std::make_unique<RunningProgram>(folder_.exe());
+    ASSERT_TRUE(program_->started());
+    toolbar_ = program_->waitForWindow("ToolbarWindow");
+    ASSERT_NE(toolbar_, nullptr);
+    // The placement worker puts it 300 pixels from the right edge, 1 below the top.
+    ASSERT_TRUE(waitUntil([&] {
+      const RECT r = screenRect(toolbar_);
+      return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
+    }));
+    // Under wine a window just moved takes a moment before real clicks find it at its new place.
+    Sleep(1000);
+  }
+
+  HWND control(const char* name) const { return findControl(toolbar_, forms::toolbarForm(), name); }
+
+  // Clicks an item of the roll-down menu where the control draws it.
+  void chooseMenuItem(int group, int item) {
+    HWND menu = control("卷帘式菜单1");
+    const RECT place = screenRect(menu);
+    RECT page;
+    GetWindowRect(GetParent(menu), &page);
+    ui::RollMenuLayout layout{{7, 1}, 0, std::min(place.bottom, page.bottom) - place.top};
+    // Open the item's group first by its header (a header of the open group does nothing).
+    click(place.left + 40, place.top + layout.header(group).top + 5);
+    layout.openGroup = group;
+    click(place.left + 40, place.top + layout.item(item).top + 5);
+  }
+
+  HWND trayWindow() const { return findWindowTitled(L"Wine System Tray"); }
+
+  // The first slot of wine's stand-alone tray window holds our icon.
+  POINT traySlot() const {
+    POINT at{10, 10};
+    ClientToScreen(trayWindow(), &at);
+    return at;
+  }
+
+  bool hiddenInTray() const { return !IsWindowVisible(toolbar_); }
+
+  void minimiseWithTheDashLabel() {
+    clickCentre(control("透明标签3"));
+    ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); })) << "the \"--\" label hides the toolbar" << IsIconic(toolbar_) << IsWindowVisible(toolbar_);
+  }
+
+  ProgramFolder folder_;
+  std::unique_ptr<RunningProgram> program_;
+  HWND toolbar_ = nullptr;
+};
+
+TEST_F(ToolbarTest, IsABorderlessTopmostPanelOfTheFormsSize) {
+  const RECT r = screenRect(toolbar_);
+  EXPECT_EQ(r.right - r.left, 200);
+  EXPECT_EQ(r.bottom - r.top, 422);
+  EXPECT_TRUE(GetWindowLongPtrW(toolbar_, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(GetWindowLongPtrW(toolbar_, GWL_STYLE) & WS_CAPTION);
+  EXPECT_EQ(text(control("透明标签3")), "--");
+  EXPECT_EQ(text(control("透明标签4")), "在线人数");
+  for (const char* name : {"按钮2", "按钮3", "按钮4", "按钮5", "选择夹1", "卷帘式菜单1", "文件框1", "按钮1"}) {
+    EXPECT_NE(control(name), nullptr) << name;
+  }
+}
+
+TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
+  SendMessageW(control("按钮3"), BM_CLICK, 0, 0);
+  EXPECT_EQ(listBoxItems(control("文件框1")), (std::vector<std::string>{"标记程序.exe", "说明.txt"}));
+  SendMessageW(control("按钮4"), BM_CLICK, 0, 0);
+  EXPECT_EQ(listBoxItems(control("文件框2")), std::vector<std::string>{"sample-atlas.pdf"});
+  EXPECT_TRUE(IsWindowVisible(GetParent(control("文件框2"))));
+  EXPECT_FALSE(IsWindowVisible(GetParent(control("文件框1"))));
+
+  // A file added later is listed the next time its page is chosen, by button or by tab.
+  std::ofstream(fs::path(folder_.root) / L"TJ" / L"新图集.pdf") << "%PDF";
+  std::ofstream(fs::path(folder_.root) / L"exe" / L"工具.bat") << "@echo off";
+  EXPECT_EQ(listBoxItems(control("文件框2")).size(), 1u);
+  SendMessageW(control("按钮4"), BM_CLICK, 0, 0);
+  EXPECT_EQ(listBoxItems(control("文件框2")), (std::vector<std::string>{"sample-atlas.pdf", "新图集.pdf"}));
+
+  SendMessageW(control("按钮5"), BM_CLICK, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(control("按钮1")));
+  // The user clicks the tab "外" on the tab control itself.
+  HWND tab = control("选择夹1");
+  RECT tabRect = screenRect(tab);
+  // Four titles share the width equally; "外" is the second.
+  const int titleWidth = (tabRect.right - tabRect.left - 4) / 4;
+  click(tabRect.left + 2 + titleWidth + titleWidth / 2, tabRect.top + 10);
+  EXPECT_TRUE(waitUntil([&] { return listBoxItems(control("文件框1")).size() == 3; }));
+  SendMessageW(control("按钮2"), BM_CLICK, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(control("卷帘式菜单1")) && IsWindowVisible(GetParent(control("卷帘式菜单1"))));
+}
+
+TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) {
+  SendMessageW(control("按钮3"), BM_CLICK, 0, 0);
+  HWND list = control("文件框1");
+  const fs::path marker = fs::path(folder_.root) / L"exe" / L"ran.txt";
+  const RECT r = screenRect(list);
+  const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+
+  // Nothing selected: a double-click below the entries starts nothing.
+  doubleClick(r.left + 30, r.bottom - 10);
+  Sleep(1500);
+  EXPECT_FALSE(fs::exists(marker));
+
+  // Entry 0 is 标记程序.exe: it runs and leaves its mark.
+  doubleClick(r.left + 30, r.top + 2 + itemHeight / 2);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(marker); }, 10000));
+}
+
+TEST_F(ToolbarTest, MinimisedToTheTrayAndBackByDoubleClickOrShow) {
+  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel());
+  ASSERT_NE(trayWindow(), nullptr);
+  const POINT slot = traySlot();
+  doubleClick(slot.x, slot.y);
+  EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(toolbar_) && !IsIconic(toolbar_); }));
+
+  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel());
+  click(slot.x, slot.y, true);
+  HWND menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
+  const RECT m = screenRect(menu);
+  click(m.left + 20, m.top + (m.bottom - m.top) / 4);  // "显示"
+  EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(toolbar_) && !IsIconic(toolbar_); }));
+  EXPECT_EQ(program_->waitForExit(0), STILL_ACTIVE);
+}
+
+TEST_F(ToolbarTest, TrayMenuExitEndsTheProgramWithCodeZero) {
+  ASSERT_NE(trayWindow(), nullptr);
+  const POINT slot = traySlot();
+  click(slot.x, slot.y, true);
+  HWND menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
+  const RECT m = screenRect(menu);
+  click(m.left + 20, m.top + (m.bottom - m.top) * 3 / 4);  // "退出"
+  EXPECT_EQ(program_->waitForExit(10000), 0u);
+}
+
+TEST_F(ToolbarTest, DestroyingTheToolbarEndsTheProgramWithCodeZero) {
+  PostMessageW(toolbar_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program_->waitForExit(10000), 0u);
+}
+
+TEST_F(ToolbarTest, QuantitySheetIsCopiedToTheDesktopReplacingAnOlderCopy) {
+  const fs::path copy = desktop() / L"工程量计算表格.xlsx";
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  const std::string original = readAll(fs::path(folder_.root) / L"pz" / L"gcl.xlsx");
+  ASSERT_FALSE(original.empty());
+
+  chooseMenuItem(forms::kToolGroup, 4);
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(copy) && readAll(copy) == original; }));
+  std::ofstream(copy, std::ios::binary) << "changed";
+  chooseMenuItem(forms::kToolGroup, 4);
+  EXPECT_TRUE(waitUntil([&] { return readAll(copy) == original; }));
+  EXPECT_EQ(program_->countWindows("PendingWindow"), 0) << "no item of the tool group opens it";
+}
+
+TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
+  chooseMenuItem(forms::kQueryGroup, 0);
+  HWND pending = program_->waitForWindow("PendingWindow");
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(text(pending), "待添加");
+  const RECT r = screenRect(pending);
+  EXPECT_EQ(r.right - r.left, 380);
+  EXPECT_EQ(r.bottom - r.top, 250);
+  EXPECT_EQ(text(findControl(pending, forms::pendingForm(), "编辑框1")),
+            std::string("功能尚未完善。。。。等待更新版本。\r\n\r\n\r\n\r\n如有好的建议，联系邮箱  ") +
+                settings::kContactEmail);
+
+  ShowWindow(pending, SW_MINIMIZE);
+  ASSERT_TRUE(waitUntil([&] { return IsIconic(pending) != 0; }));
+  chooseMenuItem(forms::kQueryGroup, 0);
+  EXPECT_TRUE(waitUntil([&] { return !IsIconic(pending); })) << "opening it again restores it";
+  EXPECT_EQ(program_->countWindows("PendingWindow"), 1);
+}
+
+TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
+  const RECT start = screenRect(toolbar_);
+  const int left = start.left;
+  Sleep(300);
+  EXPECT_EQ(screenRect(toolbar_).top, 1) << "below the edge it never hides";
+
+  SetWindowPos(toolbar_, nullptr, left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 2 - 422; })) << screenRect(toolbar_).top;
+  EXPECT_EQ(screenRect(toolbar_).left, left);
+
+  Sleep(400);
+  EXPECT_EQ(screenRect(toolbar_).top, -420) << "stays hidden while the pointer is away";
+  moveMouse(left + 50, 40);
+  Sleep(400);
+  EXPECT_EQ(screenRect(toolbar_).top, -420);
+  moveMouse(left + 50, 3);
+  Sleep(400);
+  EXPECT_EQ(screenRect(toolbar_).top, -420) << "row 3 is below the 2-pixel strip";
+  moveMouse(left + 50, 1);
+  ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 0; }));
+  moveMouse(left + 50, 300);
+  Sleep(400);
+  EXPECT_EQ(screenRect(toolbar_).top, 0) << "the pointer is still over it";
+  moveMouse(left - 100, 600);
+  EXPECT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == -420; }));
+}
+
+}  // namespace
+}  // namespace varnock::e2e
