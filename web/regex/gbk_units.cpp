@@ -12,10 +12,33 @@ size_t charLength(std::string_view gbk, size_t i) {
   return (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
 }
 
+// The whole text converted at once lines up with its characters when it gives one unit per
+// character and every ASCII character kept its place (true for any text that is valid GBK).
+bool convertWhole(std::string_view gbk, GbkUnits& out) {
+  out.units = gbkToUtf16(gbk);
+  out.byteOffset.clear();
+  out.byteOffset.reserve(out.units.size() + 1);
+  size_t i = 0;
+  while (i < gbk.size()) {
+    const size_t k = out.byteOffset.size();
+    if (k >= out.units.size()) return false;
+    const unsigned char b = static_cast<unsigned char>(gbk[i]);
+    if (b < 0x80 && out.units[k] != b) return false;
+    out.byteOffset.push_back(static_cast<std::uint32_t>(i));
+    i += charLength(gbk, i);
+  }
+  if (out.byteOffset.size() != out.units.size()) return false;
+  out.byteOffset.push_back(static_cast<std::uint32_t>(gbk.size()));
+  return true;
+}
+
 }  // namespace
 
 GbkUnits gbkUnits(std::string_view gbk) {
   GbkUnits out;
+  if (convertWhole(gbk, out)) return out;
+  out.units.clear();
+  out.byteOffset.clear();
   out.units.reserve(gbk.size());
   out.byteOffset.reserve(gbk.size() + 1);
   std::vector<std::uint32_t> starts;
