@@ -47,11 +47,11 @@ inline const RegexCase kDialectCases[] = {
     // Look-ahead.
     {u"a(?=b)", "", u"acab", "2:a"},
     {u"a(?!b)", "", u"abac", "2:a"},
-    {u"(?=(a+))a*b\\1", "", u"baaabac", "3:aba(a)", kNode},
-    {u"(.*?)a(?!(a+)b\\2c)\\2(.*)", "", u"baaabaac", "0:baaabaac(ba,~,abaac)", kNode},
+    {u"(?=(a+))a*b\\1", "", u"baaabac", "3:aba(a)"},
+    {u"(.*?)a(?!(a+)b\\2c)\\2(.*)", "", u"baaabaac", "0:baaabaac(ba,~,abaac)"},
     {u"(?=(\\w+))\\w", "", u"abc", "0:a(abc)", kNode},
-    {u"(?!(a)b)\\w", "", u"ac", "0:a(~)", kNode},
-    {u"(?=a)*b", "", u"b", "0:b", kNode},
+    {u"(?!(a)b)\\w", "", u"ac", "0:a(~)"},
+    {u"(?=a)*b", "", u"b", "0:b"},
     {u"\\w+(?=,)", "g", u"ab,cd ef,", "0:ab 6:ef"},
     // Quantifiers, greedy and lazy.
     {u"a+?", "", u"aaa", "0:a"},
@@ -80,9 +80,9 @@ inline const RegexCase kDialectCases[] = {
     {u"\\D+", "g", u"12ab3", "2:ab"},
     {u"\\s+", "g", u"a \t\r\n\v\fb", "1: \\u0009\\u000d\\u000a\\u000b\\u000c"},
     {u"[\\b]", "", u"a\bb", "1:\\u0008"},
-    {u"[]a]", "g", u"a]", "", kNode},
-    {u"a[]", "", u"a", "", kNode},
-    {u"a[^]b", "", u"a\nb", "0:a\\u000ab", kNode},
+    {u"[]a]", "g", u"a]", ""},
+    {u"a[]", "", u"a", ""},
+    {u"a[^]b", "", u"a\nb", "0:a\\u000ab"},
     {u"[\\]\\\\]+", "", u"x]\\]", "1:]\\u005c]"},
     // The dot and the line feed.
     {u".+", "g", u"ab\ncd", "0:ab 3:cd"},
@@ -145,9 +145,9 @@ inline const RegexCase kDialectCases[] = {
     {u"(?<a)", "", u"a", "ERROR"},
     {u"(?P)", "", u"a", "ERROR"},
     {u"a\\", "", u"a", "ERROR"},
-    {u"^*", "", u"a", "ERROR", kNode},
+    {u"^*", "", u"a", "ERROR"},
     {u"a|*", "", u"a", "ERROR"},
-    {u"{2}", "", u"a", "ERROR", kNode},
+    {u"{2}", "", u"a", "ERROR"},
     {u"((a)", "", u"a", "ERROR"},
 };
 
