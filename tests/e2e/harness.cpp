@@ -101,23 +101,23 @@ int RunningProgram::countWindows(std::string_view formKey) const {
   return static_cast<int>(windowsOf(id_, formKey).size());
 }
 
+namespace {
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK matchControl(HWND hwnd, LPARAM parameter) {
+  auto* s = reinterpret_cast<ControlSearch*>(parameter);
+  if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+}  // namespace
+
 HWND findControl(HWND top, const ui::Form& form, std::string_view name) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{form.controlId(name), nullptr};
+  ControlSearch search{form.controlId(name), nullptr};
   if (!search.id) return nullptr;
-  EnumChildWindows(
-      top,
-      [](HWND hwnd, LPARAM parameter) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(parameter);
-        if (GetDlgCtrlID(hwnd) == s->id) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumChildWindows(top, matchControl, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -204,23 +204,24 @@ bool waitUntil(const std::function<bool()>& done, DWORD milliseconds) {
   return true;
 }
 
+namespace {
+struct TitleSearch {
+  const wchar_t* title;
+  HWND found;
+};
+BOOL CALLBACK matchTitle(HWND hwnd, LPARAM parameter) {
+  auto* s = reinterpret_cast<TitleSearch*>(parameter);
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  if (!IsWindowVisible(hwnd) || wcscmp(text, s->title) != 0) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+}  // namespace
+
 HWND findWindowTitled(const wchar_t* title) {
-  struct Search {
-    const wchar_t* title;
-    HWND found;
-  } search{title, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM parameter) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(parameter);
-        wchar_t text[256] = {};
-        GetWindowTextW(hwnd, text, 256);
-        if (IsWindowVisible(hwnd) && wcscmp(text, s->title) == 0) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TitleSearch search{title, nullptr};
+  EnumWindows(matchTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -372,19 +372,19 @@ const Form& pendingLikeForm() {
   return form;
 }
 
+struct ClassCount {
+  const wchar_t* name;
+  int n;
+};
+BOOL CALLBACK countClass(HWND hwnd, LPARAM parameter) {
+  auto* c = reinterpret_cast<ClassCount*>(parameter);
+  if (className(hwnd) == c->name) ++c->n;
+  return TRUE;
+}
+
 int countWindowsOfClass(const wchar_t* name) {
-  struct Count {
-    const wchar_t* name;
-    int n;
-  } count{name, 0};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* c = reinterpret_cast<Count*>(p);
-        if (className(hwnd) == c->name) ++c->n;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
+  ClassCount count{name, 0};
+  EnumThreadWindows(GetCurrentThreadId(), countClass, reinterpret_cast<LPARAM>(&count));
   return count.n;
 }
 
