@@ -39,7 +39,10 @@ class PatternGenerator {
 
   std::u16string alternation(int depth) {
     std::u16string out = sequence(depth);
-    while (next(5) == 0) out += u"|" + sequence(depth);
+    while (next(5) == 0) {
+      out.push_back(u'|');
+      out += sequence(depth);
+    }
     return out;
   }
   std::u16string sequence(int depth) {
@@ -63,7 +66,9 @@ class PatternGenerator {
       static const char16_t* const opens[] = {u"(", u"(", u"(?:", u"(?=", u"(?!"};
       const std::u16string open = opens[next(5)];
       if (open == u"(") ++groups_;
-      atom = open + alternation(depth + 1) + u")";
+      atom = open;
+      atom += alternation(depth + 1);
+      atom.push_back(u')');
     }
     if (next(3) == 0) {
       atom += quantifiers[next(7)];
