@@ -23,7 +23,7 @@ int Regex::groupCount() const { return program_ ? program_->groupCount : 0; }
 ExecuteResult Regex::execute(std::u16string_view subject) const {
   ExecuteResult result;
   if (!program_) return result;
-  Machine machine(*program_, subject);
+  Machine machine(*program_, subject, options_.stepLimit);
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(subject.size());
   std::ptrdiff_t from = 0;
   while (from <= n) {

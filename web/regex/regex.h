@@ -19,6 +19,10 @@ struct Options {
   bool ignoreCase = false;
   bool multiline = false;  // ^ and $ also match at line breaks
   bool global = false;     // all matches instead of the first
+  // Work allowed to one execute, in machine steps (a few nanoseconds each), on top of an
+  // allowance per subject unit. The default lets a catastrophic pattern give up after some
+  // seconds; a search that runs out fails as a whole rather than returning partial matches.
+  std::uint64_t stepLimit = 1'000'000'000;
 };
 
 // Code-unit range [start, end); start is -1 for a group that took no part in the match.

@@ -38,6 +38,7 @@ bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSen
   options.ignoreCase = !caseSensitive;
   options.multiline = multiline;
   options.global = global;
+  options.stepLimit = stepLimit_;
   if (!object->regex.compile(gbkToUtf16(object->text), options)) return false;
   pattern_ = object;
 

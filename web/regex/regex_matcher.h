@@ -3,6 +3,7 @@
 // engine; match and group texts are cut from the subject's own bytes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ class RegexMatcher {
   // The number of groups of the first match; 0 when nothing matched.
   [[nodiscard]] int groupCount() const;
 
+  // Bounds the work of later searches more tightly than the engine's default (fuzzing, tests).
+  void setStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
+
  private:
   struct PatternObject {
     regex::Regex regex;
@@ -60,6 +64,7 @@ class RegexMatcher {
   std::shared_ptr<const PatternObject> pattern_;
   std::shared_ptr<const Collection> collection_;
   Text subject_;
+  std::uint64_t stepLimit_ = regex::Options{}.stepLimit;
 };
 
 }  // namespace varnock

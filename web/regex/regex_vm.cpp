@@ -7,10 +7,9 @@
 namespace varnock::regex {
 namespace {
 
-// A search may take this many steps plus a number per subject unit; a catastrophic pattern
-// then fails after a second or two instead of running for ages.
-constexpr std::uint64_t kBaseSteps = 20'000'000;
-constexpr std::uint64_t kStepsPerUnit = 50;
+// Besides the caller's step limit a search may take this many steps per subject unit, so that
+// long pages that need rescanning (long lines, many near misses) still finish.
+constexpr std::uint64_t kStepsPerUnit = 100;
 // Choice points and undo records: a fixed allowance plus a few per subject unit, so memory
 // stays linear in the subject, and never more than a 32-bit process can spare.
 constexpr size_t kBaseFrames = 1u << 20;
@@ -21,12 +20,12 @@ inline bool isNext(const Inst& loop, char16_t c) { return c == loop.a || c == lo
 
 }  // namespace
 
-Machine::Machine(const Program& program, std::u16string_view subject)
+Machine::Machine(const Program& program, std::u16string_view subject, std::uint64_t stepLimit)
     : program_(program),
       s_(subject.data()),
       n_(static_cast<Pos>(subject.size())),
       regs_(program.registerCount, -1),
-      stepBudget_(kBaseSteps + kStepsPerUnit * subject.size()),
+      stepBudget_(stepLimit + kStepsPerUnit * subject.size()),
       frameLimit_(std::min(kMaxFrames, kBaseFrames + kFramesPerUnit * subject.size())) {}
 
 bool Machine::test(const Inst& in, char16_t c) const {

@@ -16,7 +16,7 @@ enum class Outcome { Found, NotFound, TooComplex };
 
 class Machine {
  public:
-  Machine(const Program& program, std::u16string_view subject);
+  Machine(const Program& program, std::u16string_view subject, std::uint64_t stepLimit);
 
   // The first match that starts at or after from.
   Outcome search(std::ptrdiff_t from, Match& out);

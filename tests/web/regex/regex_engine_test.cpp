@@ -74,7 +74,9 @@ TEST(RegexEngine, CatastrophicPatternsStopCleanly) {
   const char16_t* patterns[] = {u"(a+)+b", u"(a|a)*b", u"(a*)*b", u"((a?){20}a{20})+b"};
   for (const char16_t* pattern : patterns) {
     Regex re;
-    ASSERT_TRUE(re.compile(pattern, Options{}));
+    Options options;
+    options.stepLimit = 10'000'000;  // the default would take seconds here, under the sanitizers minutes
+    ASSERT_TRUE(re.compile(pattern, options));
     const ExecuteResult result = re.execute(subject);
     EXPECT_FALSE(result.complete) << escapeUnits(pattern);
     EXPECT_TRUE(result.matches.empty());

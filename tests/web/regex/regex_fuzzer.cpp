@@ -24,6 +24,9 @@ std::u16string units(const std::uint8_t* data, size_t size) {
   return out;
 }
 
+// Enough for every sane pattern on a fuzzer's short subjects; a catastrophic one stops early.
+constexpr std::uint64_t kSteps = 2'000'000;
+
 void check(bool condition) {
   if (!condition) std::abort();
 }
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   options.ignoreCase = switches & 1;
   options.multiline = switches & 2;
   options.global = switches & 4;
+  options.stepLimit = kSteps;
   varnock::regex::Regex re;
   if (re.compile(pattern, options)) {
     const varnock::regex::ExecuteResult result = re.execute(subject);
@@ -66,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string gbkSubject =
       split < restSize ? std::string(reinterpret_cast<const char*>(rest + split + 1), restSize - split - 1) : "";
   varnock::RegexMatcher matcher;
+  matcher.setStepLimit(kSteps);
   if (matcher.search(gbkPattern, gbkSubject, !(switches & 1), switches & 2, switches & 4, switches & 16)) {
     for (int n = 1; n <= matcher.matchCount(); ++n) {
       int position = 0;

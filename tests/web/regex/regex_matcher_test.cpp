@@ -234,6 +234,18 @@ TEST(RegexMatcher, CloneKeepsItsResultsWhenTheOriginalSearchesAgain) {
   EXPECT_EQ(copy.replace("<$1>"), "<a> <b>");
 }
 
+// A search that runs out of work fails as a whole instead of reporting some of the matches.
+TEST(RegexMatcher, SearchThatRunsOutOfWorkFails) {
+  RegexMatcher m;
+  m.setStepLimit(100000);
+  ASSERT_TRUE(m.search("(a+)+b", "aab xab"));
+  EXPECT_EQ(m.matchCount(), 2);
+  EXPECT_FALSE(m.search("(a+)+b", "aab " + Text(40, 'a')));
+  EXPECT_EQ(m.matchCount(), 0);
+  EXPECT_EQ(m.matchText(1), "");
+  EXPECT_EQ(m.replace("x"), "");
+}
+
 // Bytes that are not GBK come back unchanged in match and group texts.
 TEST(RegexMatcher, TextsAreCutFromTheSubjectBytes) {
   const Text subject = Text("<b>") + "\x81" + "\xFF" + "中" + "</b>" + "\x80" + "<b>x</b>";
