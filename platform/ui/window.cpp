@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <map>
 #include <set>
 
 #include "platform/ui/internal.h"
@@ -33,11 +34,44 @@ void fire(const F& handler, Args... args) {
   call(args...);
 }
 
+BOOL CALLBACK noteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool fontInstalled(const std::wstring& face) {
+  static std::map<std::wstring, bool> known;
+  auto it = known.find(face);
+  if (it != known.end()) return it->second;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &wanted, noteFontFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  known.emplace(face, found);
+  return found;
+}
+
+// The face a form asks for when it is installed; otherwise the first installed face that holds
+// both Chinese and Latin letters. (A missing face is otherwise replaced by whatever font has
+// the character set, which may lack Latin letters: "说明.txt" would show boxes.)
+std::wstring usableFace(const std::wstring& wanted) {
+  if (fontInstalled(wanted)) return wanted;
+  static const wchar_t* const fallbacks[] = {L"宋体", L"SimSun", L"微软雅黑", L"Microsoft YaHei", L"黑体", L"SimHei",
+                                             L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"Source Han Sans SC"};
+  for (const wchar_t* face : fallbacks) {
+    if (fontInstalled(face)) return face;
+  }
+  return wanted;
+}
+
 HFONT makeFont(const std::string& name, int height, bool bold) {
-  std::wstring face = widen(name.empty() ? std::string_view("宋体") : std::string_view(name));
-  return CreateFontW(-(height > 0 ? height : 12), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                     FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  const std::wstring face = usableFace(widen(name.empty() ? std::string_view("宋体") : std::string_view(name)));
+  return CreateFontW(-(height > 0 ? height : 12), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 bool registerWindowClass(const std::wstring& className) {
@@ -215,7 +249,8 @@ std::string Window::title() const {
 bool Window::visible() const { return handle_ && IsWindowVisible(handle_); }
 
 void Window::setVisible(bool visible) {
-  if (handle_) ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
+  if (!handle_) return;
+  ShowWindow(handle_, !visible ? SW_HIDE : isPanel(form_.window) ? SW_SHOWNA : SW_SHOW);
 }
 
 WindowState Window::state() const {
@@ -227,7 +262,8 @@ void Window::setState(WindowState state) {
   if (state == WindowState::Minimised) {
     ShowWindow(handle_, SW_MINIMIZE);
   } else if (IsIconic(handle_)) {
-    ShowWindow(handle_, SW_RESTORE);
+    // A panel comes back to its place without taking the focus.
+    ShowWindow(handle_, isPanel(form_.window) ? SW_SHOWNOACTIVATE : SW_RESTORE);
   }
 }
 

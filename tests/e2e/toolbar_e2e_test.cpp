@@ -84,6 +84,7 @@ class ToolbarTest : public ::testing::Test {
   bool hiddenInTray() const { return !IsWindowVisible(toolbar_); }
 
   void minimiseWithTheDashLabel() {
+    Sleep(1000);  // a window just shown again takes a moment before real clicks reach it
     clickCentre(control("透明标签3"));
     ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); })) << "the \"--\" label hides the toolbar" << IsIconic(toolbar_) << IsWindowVisible(toolbar_);
   }
@@ -153,11 +154,15 @@ TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) 
 }
 
 TEST_F(ToolbarTest, MinimisedToTheTrayAndBackByDoubleClickOrShow) {
+  const RECT before = screenRect(toolbar_);
   ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel());
   ASSERT_NE(trayWindow(), nullptr);
   const POINT slot = traySlot();
   doubleClick(slot.x, slot.y);
   EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(toolbar_) && !IsIconic(toolbar_); }));
+  const RECT after = screenRect(toolbar_);
+  EXPECT_EQ(after.left, before.left) << "back where it was";
+  EXPECT_EQ(after.top, before.top);
 
   ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel());
   click(slot.x, slot.y, true);

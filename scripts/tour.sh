@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Shows the windows of a running Varnock.exe and saves a screenshot of each view:
+#   scripts/tour.sh SCREENS_DIR
+# Called by run.sh on a virtual display once the program is up. Drives the program with the
+# real mouse (xdotool) at the places of the toolbar's form.
+set -uo pipefail
+screens="${1:?usage: tour.sh SCREENS_DIR}"
+mkdir -p "$screens"
+
+shoot() {
+  local file="$screens/$1.png"
+  sleep "${2:-1}"
+  import -display "$DISPLAY" -window root "$file" 2>/dev/null && echo "  $file"
+}
+
+screen_width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1]; exit }')
+# The toolbar is placed 300 pixels from the right edge and 1 below the top.
+tx=$((screen_width - 300))
+ty=1
+at() { xdotool mousemove "$((tx + $1))" "$((ty + $2))"; }
+click_at() { at "$1" "$2"; sleep 0.3; xdotool click 1; }
+
+# Keep the pointer off the toolbar unless clicking it.
+away() { xdotool mousemove 200 700; }
+
+away
+click_at 71 44; away; shoot 02-page-programs       # "外": the files of \exe
+click_at 117 44; away; shoot 03-page-atlases       # "图集": the files of \TJ
+click_at 163 44; away; shoot 04-page-tips          # "赏赞": tips and thanks
+click_at 25 44; away; shoot 05-page-tools          # "内": the tool menu
+
+# The "查询" group sits at the foot of the menu; its item "待添加" opens the pending window.
+click_at 100 328; sleep 0.5
+click_at 60 139; away; shoot 06-pending-window 2
+
+# The tray icon's menu, from the first slot of wine's tray window.
+tray=$(xdotool search --name "Wine System Tray" 2>/dev/null | head -n 1)
+if [ -n "$tray" ]; then
+  xdotool mousemove --window "$tray" 10 10 click 3
+  shoot 07-tray-menu
+  xdotool key Escape
+  away
+  # "--" minimises the toolbar to the tray; a double-click on the icon brings it back.
+  click_at 178 13; away; shoot 08-minimised-to-tray
+  xdotool mousemove --window "$tray" 10 10 click --repeat 2 --delay 80 1
+  away; shoot 09-back-from-tray
+fi
+
+# Dragged to the top edge the toolbar docks and hides, leaving a 2-pixel strip.
+at 100 20; xdotool mousedown 1; sleep 0.2
+xdotool mousemove_relative -- 0 -40; sleep 0.2; xdotool mouseup 1
+away; shoot 10-docked-and-hidden
