@@ -16,6 +16,8 @@
 
 #include "tests/web/regex/regex_cases.h"
 #include "tests/web/regex/regex_generator.h"
+#include "tests/web/regex/regex_pages.h"
+#include "text/codepage.h"
 #include "tests/web/regex/regex_render.h"
 
 namespace varnock::regex::testing {
@@ -209,6 +211,36 @@ TEST_F(VbscriptReference, DialectTableAgrees) {
     EXPECT_EQ(runReplace(c.pattern, c.flags, c.subject, c.replacement),
               re.replace(c.pattern, c.flags, c.subject, c.replacement))
         << "pattern " << escapeUnits(c.pattern) << " replacement " << escapeUnits(c.replacement);
+  }
+}
+
+// The program's three patterns, with their switches, over the pages they are made for.
+TEST_F(VbscriptReference, ProgramPatternsOverTheirPagesAgree) {
+  VbscriptRegExp re;
+  ASSERT_TRUE(re) << "VBScript.RegExp could not be created";
+  auto unquoted = [](Text pattern) {
+    const Text marker = "#引号";
+    Text out;
+    size_t from = 0;
+    for (size_t at; (at = pattern.find(marker, from)) != Text::npos; from = at + marker.size())
+      out += pattern.substr(from, at - from) + "\"";
+    return gbkToUtf16(out + pattern.substr(from));
+  };
+  const Text charsetPage = "<html><head>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">";
+  struct {
+    std::u16string pattern;
+    const char* flags;
+    std::u16string subject;
+  } cases[] = {
+      {unquoted(kSupportersPattern), "gi", gbkToUtf16(supportersList(3))},
+      {unquoted(kAtlasPattern), "gi", gbkToUtf16(atlasSearchPage(2))},
+      {unquoted(kCharsetPattern), "gim", gbkToUtf16(charsetPage)},
+      {unquoted(kCharsetPattern), "gim", gbkToUtf16(atlasSearchPage(1))},
+  };
+  for (const auto& c : cases) {
+    const std::string ours = runCase(c.pattern, c.flags, c.subject);
+    EXPECT_FALSE(ours.empty());
+    EXPECT_EQ(ours, re.execute(c.pattern, c.flags, c.subject)) << escapeUnits(c.pattern);
   }
 }
 
