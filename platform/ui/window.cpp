@@ -376,6 +376,14 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
     case WM_MOUSEACTIVATE:
       if (isPanel(w.form_.window)) return MA_NOACTIVATE;
       break;
+    case WM_NCLBUTTONDOWN:
+      // Dragging a panel by its surface moves it without bringing it to the foreground, which
+      // the default handling of a title-bar click would do.
+      if (wParam == HTCAPTION && isPanel(w.form_.window)) {
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        return 0;
+      }
+      break;
     case WM_NCHITTEST: {
       LRESULT hit = DefWindowProcW(hwnd, message, wParam, lParam);
       if (w.form_.window.frame == Frame::None && hit == HTCLIENT) return HTCAPTION;
