@@ -52,15 +52,9 @@ const CaseTables& caseTables() {
 
 }  // namespace
 
-char16_t foldCase(char16_t c) {
-  if (c < 128) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-  return caseTables().upper[c];
-}
+char16_t foldCaseTable(char16_t c) { return caseTables().upper[c]; }
 
-char16_t lowerPartner(char16_t c) {
-  if (c < 128) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  return caseTables().lower[c];
-}
+char16_t lowerPartnerTable(char16_t c) { return caseTables().lower[c]; }
 
 void CharClass::addRange(char16_t from, char16_t to) { ranges_.emplace_back(from, to); }
 

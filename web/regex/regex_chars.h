@@ -13,12 +13,22 @@ namespace varnock::regex {
 // The upper bound of a quantifier without one.
 inline constexpr std::uint32_t kUnbounded = 0xFFFFFFFFu;
 
+// Table look-ups for the units outside ASCII.
+char16_t foldCaseTable(char16_t c);
+char16_t lowerPartnerTable(char16_t c);
+
 // The upper-case form used to compare letters when case is ignored (a-z, Latin-1, Latin
 // Extended-A, Greek, Cyrillic and the full-width Latin letters fold; nothing maps into ASCII
 // from outside it).
-char16_t foldCase(char16_t c);
+inline char16_t foldCase(char16_t c) {
+  if (c < 128) return static_cast<unsigned>(c - u'a') < 26u ? static_cast<char16_t>(c - 32) : c;
+  return foldCaseTable(c);
+}
 // The lower-case partner of a folded letter (c itself when it has none).
-char16_t lowerPartner(char16_t c);
+inline char16_t lowerPartner(char16_t c) {
+  if (c < 128) return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + 32) : c;
+  return lowerPartnerTable(c);
+}
 
 inline bool isWordChar(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';

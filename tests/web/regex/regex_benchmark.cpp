@@ -93,8 +93,17 @@ class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // With repetitions only the median counts.
+      std::string name = run.benchmark_name();
+      if (const size_t at = name.find("/real_time"); at != std::string::npos) name.erase(at, 10);
+      const std::string median = "_median";
+      if (run.run_type == Run::RT_Aggregate) {
+        if (name.size() <= median.size() || name.compare(name.size() - median.size(), median.size(), median) != 0)
+          continue;
+        name.resize(name.size() - median.size());
+      }
       auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
+      if (it != run.counters.end()) rates[name] = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -132,15 +141,18 @@ int main(int argc, char** argv) {
   addInput("atlas", kAtlasPattern, toMegabyte(atlasSearchPage));
   addInput("supporters", kSupportersPattern, toMegabyte(supportersList));
   for (const auto& [name, in] : inputs()) {
-    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)->Unit(benchmark::kMillisecond);
+    // Wall-clock time, as node measures; the machine may be shared.
+    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
+  // node runs before and after the engine and its better figure counts, so that a busy moment
+  // on a shared machine does not flatter the engine.
+  std::map<std::string, double> node = runNode(VARNOCK_REGEX_WORK_DIR);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
-
-  const std::map<std::string, double> node = runNode(VARNOCK_REGEX_WORK_DIR);
+  for (const auto& [name, rate] : runNode(VARNOCK_REGEX_WORK_DIR)) node[name] = std::max(node[name], rate);
   std::printf("\nSpeed in millions of subject units (UTF-16) per second:\n");
   std::printf("%-12s %10s %14s %14s %10s\n", "input", "units", "engine M/s", "node M/s", "ratio");
   for (const auto& [name, in] : inputs()) {
