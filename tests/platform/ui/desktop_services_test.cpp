@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/base/wide.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
 
@@ -124,6 +127,73 @@ TEST_F(DesktopServicesTest, ExitRoutinesRunOnceInRegistrationOrder) {
   runExitRoutines();
   runExitRoutines();
   EXPECT_EQ(g_ran, (std::vector<int>{1, 2}));
+}
+
+// Answers the first file dialog that shows: types `name` into its file name box and presses
+// OK, or presses Cancel when name is empty.
+std::thread answerFileDialog(std::wstring name, std::atomic<bool>& found) {
+  return std::thread([name, &found] {
+    for (int i = 0; i < 500; ++i) {
+      HWND dialog = FindWindowW(L"#32770", nullptr);
+      if (dialog && IsWindowVisible(dialog)) {
+        found = true;
+        Sleep(200);
+        if (!name.empty()) {
+          HWND box = GetDlgItem(dialog, 0x47C);  // the file name combo box (cmb13)
+          SendMessageW(box ? box : GetDlgItem(dialog, 0x480), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        }
+        PostMessageW(dialog, WM_COMMAND, name.empty() ? IDCANCEL : IDOK, 0);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+}
+
+TEST_F(DesktopServicesTest, FileDialogsGiveTheConfirmedFullPath) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"varnock_对话框";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / L"模板.txt";
+  std::ofstream(file) << "x";
+
+  std::atomic<bool> found{false};
+  std::thread answer = answerFileDialog(file.wstring(), found);
+  const FileDialogResult opened =
+      showOpenFileDialog(nullptr, "文本文档（*txt）|*txt", "",
+                         kFileMustExist | kPathMustExist | kHideReadOnly | kKeepCurrentFolder);
+  answer.join();
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(opened.confirmed);
+  EXPECT_EQ(opened.path, fromWide(file.wstring()));
+
+  found = false;
+  answer = answerFileDialog(L"", found);
+  const FileDialogResult cancelled = showSaveFileDialog(nullptr, "文本文档（*txt）|*txt", "2024年3月5日9时7分12秒",
+                                                        kPromptOverwrite | kPathMustExist | kHideReadOnly);
+  answer.join();
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(cancelled.confirmed);
+  EXPECT_EQ(cancelled.path, "");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(DesktopServicesTest, KeyChordTypesIntoTheFocusedWindow) {
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 30, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetForegroundWindow(edit);
+  SetFocus(edit);
+  ASSERT_TRUE(sendKeyChord({VK_SHIFT, 'V'}));
+  ASSERT_TRUE(sendKeyChord({'N'}));
+  for (int i = 0; i < 100 && GetWindowTextLengthW(edit) < 2; ++i) {
+    processPendingMessages();
+    Sleep(10);
+  }
+  wchar_t text[16] = {};
+  GetWindowTextW(edit, text, 16);
+  EXPECT_STREQ(text, L"Vn");
+  DestroyWindow(edit);
 }
 
 TEST_F(DesktopServicesTest, ScreenAndPointer) {
