@@ -95,7 +95,7 @@ void ToolbarWindow::dockTick() {
   // Messages are handled first; a tick that arrives meanwhile must not dock a second time.
   if (docking_) return;
   docking_ = true;
-  ui::processPendingMessages();
+  ui::processPendingMessages(false);
   docking_ = false;
   // A minimised (tray-hidden) toolbar has no place on the screen to dock.
   if (!exists() || state() == ui::WindowState::Minimised) return;

@@ -74,9 +74,10 @@ int runMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
-void processPendingMessages() {
+void processPendingMessages(bool includeInput) {
+  const UINT which = includeInput ? PM_REMOVE : PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, which)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;

@@ -17,8 +17,10 @@ bool initFramework();
 // Runs the message loop until the program ends (or WM_QUIT); gives the WM_QUIT code.
 int runMessageLoop();
 
-// Handles the messages waiting for this thread, then returns.
-void processPendingMessages();
+// Handles the messages waiting for this thread, then returns. Without input, mouse and keyboard
+// messages stay queued: a timer handler that runs inside a menu's or a drag's own loop must not
+// take that loop's input away.
+void processPendingMessages(bool includeInput = true);
 
 // Creates the window non-modally and hands it to the framework, which deletes the object once
 // its native window is destroyed. Null when the window could not be made.
