@@ -9,7 +9,8 @@ namespace varnock {
 int startProgram() {
   ui::initFramework();
   ui::registerExitRoutine(shutdownGlobals);
-  openToolbarWindow();
+  // Without its first window the program would wait for nothing.
+  if (!openToolbarWindow()) ui::endProgram();
   ui::runMessageLoop();
   return 0;
 }

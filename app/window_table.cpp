@@ -13,12 +13,12 @@ ui::SingleWindow& windowSlot(WindowName name) {
   return slots[static_cast<std::size_t>(name)];
 }
 
-void openToolbarWindow() {
-  windowSlot(WindowName::Toolbar).open([] { return std::make_unique<ToolbarWindow>(); });
+bool openToolbarWindow() {
+  return windowSlot(WindowName::Toolbar).open([] { return std::make_unique<ToolbarWindow>(); }) != nullptr;
 }
 
-void openPendingWindow() {
-  windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); });
+bool openPendingWindow() {
+  return windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); }) != nullptr;
 }
 
 }  // namespace varnock

@@ -22,7 +22,8 @@ enum class WindowName {
 // slot.live() is the open window or null.
 ui::SingleWindow& windowSlot(WindowName name);
 
-void openToolbarWindow();
-void openPendingWindow();
+// Each opens its window or brings the open one forward; false when it could not be made.
+bool openToolbarWindow();
+bool openPendingWindow();
 
 }  // namespace varnock
