@@ -40,18 +40,6 @@ bool Machine::test(const Inst& in, char16_t c) const {
   return false;
 }
 
-bool Machine::push(Kind kind, std::uint32_t pc, Pos pos, Pos aux) {
-  if (stack_.size() >= frameLimit_) return false;
-  stack_.push_back(Frame{kind, pc, pos, aux});
-  return true;
-}
-
-bool Machine::setRegister(std::uint32_t reg, Pos value) {
-  if (!push(Kind::Undo, reg, regs_[reg])) return false;
-  regs_[reg] = value;
-  return true;
-}
-
 bool Machine::enterIteration(const Inst& loop, Pos pos) {
   // One record restores both the count and the start of the iteration.
   if (!push(Kind::UndoLoop, loop.value, regs_[loop.value], regs_[loop.value + 1])) return false;

@@ -33,8 +33,17 @@ class Machine {
 
   Outcome run(Pos start, Match& out);
   bool test(const Inst& in, char16_t c) const;
-  bool push(Kind kind, std::uint32_t pc, Pos pos, Pos aux = 0);
-  bool setRegister(std::uint32_t reg, Pos value);
+  // Both run once or more per step: kept in the header so that they inline.
+  bool push(Kind kind, std::uint32_t pc, Pos pos, Pos aux = 0) {
+    if (stack_.size() >= frameLimit_) return false;
+    stack_.push_back(Frame{kind, pc, pos, aux});
+    return true;
+  }
+  bool setRegister(std::uint32_t reg, Pos value) {
+    if (!push(Kind::Undo, reg, regs_[reg])) return false;
+    regs_[reg] = value;
+    return true;
+  }
   bool enterIteration(const Inst& loop, Pos pos);
   Pos nextStart(Pos from) const;
 

@@ -141,9 +141,9 @@ int main(int argc, char** argv) {
   addInput("atlas", kAtlasPattern, toMegabyte(atlasSearchPage));
   addInput("supporters", kSupportersPattern, toMegabyte(supportersList));
   for (const auto& [name, in] : inputs()) {
-    // Wall-clock time, as node measures; the machine may be shared.
-    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // Processor time, as the node script measures too.
+    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   // node runs before and after the engine and its better figure counts, so that a busy moment

@@ -27,12 +27,18 @@ for (const name of names) {
   for (let i = 0; i < 3; i++) runOnce();  // warm up the compiler
   let runs = 0;
   let checksum = 0;
-  const started = process.hrtime.bigint();
+  // Processor time of this process, as Google Benchmark counts it on the C++ side: on a shared
+  // machine it is far steadier than the wall clock.
+  const cpuSeconds = () => {
+    const used = process.cpuUsage();
+    return (used.user + used.system) / 1e6;
+  };
+  const started = cpuSeconds();
   let elapsed = 0;
   while (elapsed < 1.0 || runs < 5) {
     checksum += runOnce();
     ++runs;
-    elapsed = Number(process.hrtime.bigint() - started) / 1e9;
+    elapsed = cpuSeconds() - started;
   }
   console.log(name + ' ' + ((subject.length * runs) / elapsed).toFixed(0) + ' ' + checksum / runs);
 }
