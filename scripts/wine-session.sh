@@ -5,7 +5,7 @@
 #   wine_session_stop            ends all of it.
 # The prefix's Desktop and Documents are links into RUN_DIR/home, never into the real home.
 
-WINE_TEMPLATE_DIR="${VARNOCK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/varnock}/wine-template-win64"
+WINE_TEMPLATE_DIR="${VARNOCK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/varnock}/wine-template-win64-v2"
 export WINEDEBUG=-all
 # The 64-bit wine runs the win64 tree: this machine's kernel cannot execute 32-bit code, which
 # wine32 needs. Called by path because /usr/bin/wine prefers wine32 whenever it is installed.
@@ -28,6 +28,10 @@ _wine_template() {
     "$WINE" wineboot -i >/dev/null 2>&1
     # Classic drawing for buttons, so control colours come from the program, not wine's theme.
     "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ /d 0 /f >/dev/null 2>&1
+    # Wine's dialog and menu fonts have no Chinese: substitute a face that has it.
+    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+      "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+    done
     "$WINESERVER" -w )
   [ -f "$WINE_TEMPLATE_DIR/prefix/system.reg" ] || { echo "wine: could not make a prefix" >&2; return 1; }
   touch "$WINE_TEMPLATE_DIR/ready"
@@ -78,6 +82,8 @@ wine_session_start() {
 
 wine_session_stop() {
   [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
+  # The prefix copy is large (about 700 MB); the run's home (Desktop, Documents) stays for a look.
+  [ -n "${VARNOCK_RUN_DIR:-}" ] && rm -rf "$VARNOCK_RUN_DIR/prefix"
   [ -n "${_wine_wm:-}" ] && kill "$_wine_wm" 2>/dev/null || true
   [ -n "${_wine_own_display:-}" ] && kill "$_wine_own_display" 2>/dev/null || true
   return 0
