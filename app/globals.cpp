@@ -1,5 +1,7 @@
 #include "app/globals.h"
 
+#include "platform/skin/skin_loading.h"
+
 namespace varnock {
 
 Text g_homePageText;
@@ -30,6 +32,9 @@ void shutdownGlobals() {
   release(g_downloadUrl);
   release(g_downloadTarget);
   g_downloadThread = ui::ThreadHandle();
+  // Deleting the module leaves the skin library mapped: windows keep calling into it.
+  delete g_skinModule;
+  g_skinModule = nullptr;
 }
 
 }  // namespace varnock

@@ -2,13 +2,17 @@
 
 #include "app/globals.h"
 #include "app/window_table.h"
+#include "platform/skin/skin_loading.h"
 #include "platform/ui/framework.h"
 
 namespace varnock {
 
 int startProgram() {
   ui::initFramework();
+  g_skinModule = newSkinModule();
   ui::registerExitRoutine(shutdownGlobals);
+  // Without the skin library windows keep their own look; nothing to report.
+  (void)loadSkinLibrary();
   // Without its first window the program would wait for nothing.
   if (!openToolbarWindow()) ui::endProgram();
   ui::runMessageLoop();

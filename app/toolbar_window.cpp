@@ -1,9 +1,12 @@
 #include "app/toolbar_window.h"
 
 #include "app/dock_and_auto_hide.h"
+#include "app/globals.h"
 #include "app/toolbar_menu.h"
 #include "app/window_table.h"
 #include "forms/toolbar_form.h"
+#include "platform/inet/page_fetcher.h"
+#include "platform/skin/skin_loading.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/properties.h"
@@ -39,6 +42,7 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
   };
   control("透明标签3").onMouseDown = [this] { setState(ui::WindowState::Minimised); };
   control("自动隐藏").onTick = [this] { dockTick(); };
+  control("时钟1").onTick = [this] { startOnlineCountRefresh(); };
 
   control("按钮2").onClicked = [this] { showPage(kMenuPage); };
   control("按钮3").onClicked = [this] { showPage(kProgramsPage); };
@@ -52,16 +56,30 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
 }
 
 void ToolbarWindow::created() {
+  applySkin(8, handle(), 0);
   addTrayIcon("Varnock", kTrayIconId);
 
   // Placement: 300 pixels from the right edge, 1 below the top (not docked yet).
   ui::WindowHandle self = handle();
   ui::startThread([self] { ui::moveWindow(self, ui::screenWidth() - 300, 1); });
 
+  // Read once, on this thread: the thanks window shows it later.
+  g_supportersText = fetchSupportersList();
+
   // The launcher, when it opened the toolbar, is still there: take over its online count.
   if (ui::Window* launcher = windowSlot(WindowName::Launcher).live()) {
     control("透明标签4").setText(launcher->control("透明标签4").text());
   }
+}
+
+void ToolbarWindow::startOnlineCountRefresh() {
+  // A tick while the previous refresh still waits on the service starts none: refreshes would
+  // otherwise pile up behind a slow service.
+  if (onlineCountBusy_->exchange(true)) return;
+  ui::startThread([label = control("透明标签4").handle(), busy = onlineCountBusy_] {
+    refreshOnlineCount([label](const Text& text) { ui::setWindowText(label, text); });
+    busy->store(false);
+  });
 }
 
 void ToolbarWindow::showPage(int page) {

@@ -2,6 +2,8 @@
 // docking at the top edge of the screen, and a tray icon it minimises into.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/ui/window.h"
@@ -23,8 +25,11 @@ class ToolbarWindow : public ui::Window {
   void showFromTray();
   void exitProgram();
   void dockTick();
+  void startOnlineCountRefresh();
 
   bool docking_ = false;
+  // Shared with the refresh worker, which may outlive a tick.
+  std::shared_ptr<std::atomic<bool>> onlineCountBusy_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace varnock

@@ -1,9 +1,9 @@
-# varnock_test(name SOURCES ... LIBS ... [WIN32_ONLY] [NATIVE_ONLY] [DESKTOP] [TIMEOUT s])
+# varnock_test(name SOURCES ... LIBS ... [ARGS ...] [WIN32_ONLY] [NATIVE_ONLY] [DESKTOP] [TIMEOUT s])
 #   One CTest test per test program (under wine, per-case discovery would start wine once per case).
 #   DESKTOP: the test uses the shared desktop (focus, clipboard, hot key, foreground windows),
 #   so it never runs beside another DESKTOP test.
 function(varnock_test name)
-  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY;DESKTOP" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY;DESKTOP" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
   if(VARNOCK_FUZZ)
     return()
   endif()
@@ -18,7 +18,7 @@ function(varnock_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_DESKTOP)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
