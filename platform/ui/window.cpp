@@ -96,7 +96,7 @@ bool registerWindowClass(const std::wstring& className) {
 // neither when it appears nor when it is clicked. (Under wine this also keeps the window
 // manager from managing it: a managed window is kept from leaving the screen, and docking
 // moves the panel above the top edge.)
-bool isPanel(const WindowSpec& spec) { return spec.frame == Frame::None && (spec.flags & kTopmost); }
+bool isPanel(const WindowSpec& shape) { return shape.frame == Frame::None && (shape.flags & kTopmost); }
 
 int trayAction(LPARAM lParam) {
   switch (LOWORD(lParam)) {
@@ -132,30 +132,30 @@ Window::~Window() {
 
 bool Window::create() {
   if (handle_) return false;
-  const WindowSpec& spec = form_.window;
-  const std::wstring className = std::wstring(detail::kWindowClassPrefix) + widen(spec.key);
+  const WindowSpec& shape = form_.window;
+  const std::wstring className = std::wstring(detail::kWindowClassPrefix) + widen(shape.key);
   if (!registerWindowClass(className)) return false;
 
   DWORD style = WS_CLIPSIBLINGS;
-  switch (spec.frame) {
+  switch (shape.frame) {
     case Frame::None: style |= WS_POPUP; break;
     case Frame::Fixed: style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; break;
     case Frame::Resizable:
       style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
       break;
   }
-  const DWORD exStyle = (spec.flags & kTopmost) ? WS_EX_TOPMOST : 0;
+  const DWORD exStyle = (shape.flags & kTopmost) ? WS_EX_TOPMOST : 0;
   int x = 0;
   int y = 0;
-  if (spec.flags & kCentred) {
-    x = (GetSystemMetrics(SM_CXSCREEN) - spec.width) / 2;
-    y = (GetSystemMetrics(SM_CYSCREEN) - spec.height) / 2;
-  } else if (spec.frame != Frame::None) {
+  if (shape.flags & kCentred) {
+    x = (GetSystemMetrics(SM_CXSCREEN) - shape.width) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - shape.height) / 2;
+  } else if (shape.frame != Frame::None) {
     x = CW_USEDEFAULT;
     y = CW_USEDEFAULT;
   }
-  HWND hwnd = CreateWindowExW(exStyle, className.c_str(), widen(spec.title).c_str(), style, x, y,
-                              spec.width, spec.height, nullptr, nullptr,
+  HWND hwnd = CreateWindowExW(exStyle, className.c_str(), widen(shape.title).c_str(), style, x, y,
+                              shape.width, shape.height, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
   if (!hwnd) return false;
 
@@ -186,7 +186,7 @@ bool Window::create() {
     control->textColor_ = row.style.textColor;
     control->handle_ = detail::createControlWindow(*this, *control, parent, font);
   }
-  ShowWindow(hwnd, isPanel(spec) ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
+  ShowWindow(hwnd, isPanel(shape) ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   fire(onCreated);
   return true;
