@@ -1,8 +1,10 @@
 #include "tests/e2e/harness.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/base/wide.h"
+#include "platform/ui/roll_menu_layout.h"
 
 namespace varnock::e2e {
 
@@ -188,6 +190,16 @@ void doubleClick(int x, int y) {
     Sleep(10);
   }
   Sleep(50);
+}
+
+void chooseRollMenuItem(HWND menu, int group, int item) {
+  const RECT place = screenRect(menu);
+  RECT page;
+  GetWindowRect(GetParent(menu), &page);
+  ui::RollMenuLayout layout{{7, 1}, 0, std::min(place.bottom, page.bottom) - place.top};
+  click(place.left + 40, place.top + layout.header(group).top + 5);
+  layout.openGroup = group;
+  click(place.left + 40, place.top + layout.item(item).top + 5);
 }
 
 void clickCentre(HWND window) {

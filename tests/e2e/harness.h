@@ -59,6 +59,10 @@ void click(int x, int y, bool right = false);
 void doubleClick(int x, int y);
 void clickCentre(HWND window);
 
+// Clicks item `item` of group `group` of a roll-down menu where the control draws it, opening
+// the group first by its header (the header of the open group does nothing).
+void chooseRollMenuItem(HWND menu, int group, int item);
+
 // Polls until done() holds (true) or the time is over (false).
 bool waitUntil(const std::function<bool()>& done, DWORD milliseconds = 5000);
 

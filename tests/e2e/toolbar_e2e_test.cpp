@@ -14,7 +14,6 @@
 #include "forms/pending_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
-#include "platform/ui/roll_menu_layout.h"
 #include "tests/e2e/harness.h"
 #include "varnock/settings.h"
 
@@ -59,18 +58,7 @@ class ToolbarTest : public ::testing::Test {
 
   HWND control(const char* name) const { return findControl(toolbar_, forms::toolbarForm(), name); }
 
-  // Clicks an item of the roll-down menu where the control draws it.
-  void chooseMenuItem(int group, int item) {
-    HWND menu = control("卷帘式菜单1");
-    const RECT place = screenRect(menu);
-    RECT page;
-    GetWindowRect(GetParent(menu), &page);
-    ui::RollMenuLayout layout{{7, 1}, 0, std::min(place.bottom, page.bottom) - place.top};
-    // Open the item's group first by its header (a header of the open group does nothing).
-    click(place.left + 40, place.top + layout.header(group).top + 5);
-    layout.openGroup = group;
-    click(place.left + 40, place.top + layout.item(item).top + 5);
-  }
+  void chooseMenuItem(int group, int item) { chooseRollMenuItem(control("卷帘式菜单1"), group, item); }
 
   HWND trayWindow() const { return findWindowTitled(L"Wine System Tray"); }
 

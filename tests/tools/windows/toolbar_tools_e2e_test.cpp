@@ -13,7 +13,6 @@
 #include "forms/pick_box_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
-#include "platform/ui/roll_menu_layout.h"
 #include "tests/e2e/harness.h"
 
 namespace varnock::e2e {
@@ -32,16 +31,8 @@ class ToolMenuTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 1; }));
   }
 
-  // Clicks an item of the roll-down menu where the control draws it.
   void chooseMenuItem(int group, int item) {
-    HWND menu = findControl(toolbar_, forms::toolbarForm(), "卷帘式菜单1");
-    const RECT place = screenRect(menu);
-    RECT page;
-    GetWindowRect(GetParent(menu), &page);
-    ui::RollMenuLayout layout{{7, 1}, 0, std::min(place.bottom, page.bottom) - place.top};
-    click(place.left + 40, place.top + layout.header(group).top + 5);
-    layout.openGroup = group;
-    click(place.left + 40, place.top + layout.item(item).top + 5);
+    chooseRollMenuItem(findControl(toolbar_, forms::toolbarForm(), "卷帘式菜单1"), group, item);
   }
 
   ProgramFolder folder_;

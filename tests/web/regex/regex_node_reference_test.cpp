@@ -84,21 +84,8 @@ TEST(RegexNodeReference, DialectTableAgrees) {
 
 // The program's three patterns, with their switches, over the pages they are made for.
 TEST(RegexNodeReference, ProgramPatternsOverTheirPagesAgree) {
-  auto unquoted = [](Text pattern) {
-    const Text marker = "#引号";
-    Text out;
-    size_t from = 0;
-    for (size_t at; (at = pattern.find(marker, from)) != Text::npos; from = at + marker.size())
-      out += pattern.substr(from, at - from) + "\"";
-    return gbkToUtf16(out + pattern.substr(from));
-  };
-  const Text charsetPage = "<html><head>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">";
-  std::vector<Job> jobs = {
-      {false, "gi", unquoted(kSupportersPattern), gbkToUtf16(supportersList(3)), u""},
-      {false, "gi", unquoted(kAtlasPattern), gbkToUtf16(atlasSearchPage(2)), u""},
-      {false, "gim", unquoted(kCharsetPattern), gbkToUtf16(charsetPage), u""},
-      {false, "gim", unquoted(kCharsetPattern), gbkToUtf16(atlasSearchPage(1)), u""},
-  };
+  std::vector<Job> jobs;
+  for (const ProgramPatternCase& c : programPatternCases()) jobs.push_back({false, c.flags, c.pattern, c.subject, u""});
   compareWithNode(jobs, "pages");
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "text/codepage.h"
 #include "text/text.h"
 
 namespace varnock::regex::testing {
@@ -94,6 +96,33 @@ inline Text atlasSearchPage(size_t repeat = 1) {
       "钢质防火门\">18J611-1 钢质防火门</a></li></ul></div>\n"
       "<div id=\"footer\">Copyright 图集下载站 | <a href=\"/about\" title=\"关于\">关于我们</a></div>\n</body>\n</html>\n";
   return page;
+}
+
+// The program's three patterns with the switches it searches them with, over the pages they
+// are made for, ready for a reference engine: "#引号" written as the double quote it stands for.
+struct ProgramPatternCase {
+  std::u16string pattern;
+  const char* flags;
+  std::u16string subject;
+};
+
+inline std::u16string withQuotes(const Text& pattern) {
+  const Text marker = "#引号";
+  Text out;
+  size_t from = 0;
+  for (size_t at; (at = pattern.find(marker, from)) != Text::npos; from = at + marker.size())
+    out += pattern.substr(from, at - from) + "\"";
+  return gbkToUtf16(out + pattern.substr(from));
+}
+
+inline std::vector<ProgramPatternCase> programPatternCases() {
+  const Text charsetPage = "<html><head>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">";
+  return {
+      {withQuotes(kSupportersPattern), "gi", gbkToUtf16(supportersList(3))},
+      {withQuotes(kAtlasPattern), "gi", gbkToUtf16(atlasSearchPage(2))},
+      {withQuotes(kCharsetPattern), "gim", gbkToUtf16(charsetPage)},
+      {withQuotes(kCharsetPattern), "gim", gbkToUtf16(atlasSearchPage(1))},
+  };
 }
 
 }  // namespace varnock::regex::testing

@@ -218,26 +218,7 @@ TEST_F(VbscriptReference, DialectTableAgrees) {
 TEST_F(VbscriptReference, ProgramPatternsOverTheirPagesAgree) {
   VbscriptRegExp re;
   ASSERT_TRUE(re) << "VBScript.RegExp could not be created";
-  auto unquoted = [](Text pattern) {
-    const Text marker = "#引号";
-    Text out;
-    size_t from = 0;
-    for (size_t at; (at = pattern.find(marker, from)) != Text::npos; from = at + marker.size())
-      out += pattern.substr(from, at - from) + "\"";
-    return gbkToUtf16(out + pattern.substr(from));
-  };
-  const Text charsetPage = "<html><head>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">";
-  struct {
-    std::u16string pattern;
-    const char* flags;
-    std::u16string subject;
-  } cases[] = {
-      {unquoted(kSupportersPattern), "gi", gbkToUtf16(supportersList(3))},
-      {unquoted(kAtlasPattern), "gi", gbkToUtf16(atlasSearchPage(2))},
-      {unquoted(kCharsetPattern), "gim", gbkToUtf16(charsetPage)},
-      {unquoted(kCharsetPattern), "gim", gbkToUtf16(atlasSearchPage(1))},
-  };
-  for (const auto& c : cases) {
+  for (const ProgramPatternCase& c : programPatternCases()) {
     const std::string ours = runCase(c.pattern, c.flags, c.subject);
     EXPECT_FALSE(ours.empty());
     EXPECT_EQ(ours, re.execute(c.pattern, c.flags, c.subject)) << escapeUnits(c.pattern);
