@@ -53,12 +53,7 @@ bool initFramework() {
                                                      ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (!detail::registerPanelClass() || !detail::registerRollMenuClass()) return false;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = handOffProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = detail::kHandOffClass;
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (!detail::registerWindowClass(detail::kHandOffClass, handOffProc)) return false;
   // A hidden top-level window rather than a message-only one: it can also own the clipboard.
   g_handOff = CreateWindowExW(0, detail::kHandOffClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);

@@ -23,6 +23,10 @@ inline HWND rootOf(HWND hwnd) { return GetAncestor(hwnd, GA_ROOT); }
 // Containers (picture boxes, group boxes, tab pages) pass these to the top-level window.
 bool isForwardedToRoot(UINT message);
 
+// Registers a window class of this program (double-clicks on); true when it exists afterwards.
+bool registerWindowClass(const wchar_t* name, WNDPROC procedure, const wchar_t* cursor = IDC_ARROW,
+                         HICON icon = nullptr, HBRUSH background = nullptr);
+
 bool registerPanelClass();
 bool registerRollMenuClass();
 HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, int top, int width,

@@ -149,16 +149,7 @@ bool isForwardedToRoot(UINT message) {
   }
 }
 
-bool registerPanelClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = panelProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kPanelClass;
-  return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
+bool registerPanelClass() { return registerWindowClass(kPanelClass, panelProc); }
 
 HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, int top, int width, int height,
                  const std::wstring& bitmapName) {

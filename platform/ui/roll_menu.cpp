@@ -175,15 +175,6 @@ LRESULT CALLBACK rollMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-bool registerRollMenuClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = rollMenuProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
-  wc.lpszClassName = kRollMenuClass;
-  return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
+bool registerRollMenuClass() { return registerWindowClass(kRollMenuClass, rollMenuProc, IDC_HAND); }
 
 }  // namespace varnock::ui::detail

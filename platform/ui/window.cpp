@@ -77,17 +77,11 @@ HFONT makeFont(const std::string& name, int height, bool bold) {
 bool registerWindowClass(const std::wstring& className) {
   static std::set<std::wstring> registered;
   if (registered.count(className)) return true;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = detail::topWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = className.c_str();
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  if (!detail::registerWindowClass(className.c_str(), detail::topWindowProc, IDC_ARROW, icon,
+                                   reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))
+    return false;
   registered.insert(className);
   return true;
 }
