@@ -11,6 +11,9 @@
 #include <memory>
 #include <sstream>
 
+#include "appearance/skin/skin_apply.h"
+#include "appearance/skin/skin_files.h"
+#include "appearance/skinlib/skin_format.h"
 #include "forms/pending_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
@@ -89,10 +92,30 @@ TEST_F(ToolbarTest, IsABorderlessTopmostPanelOfTheFormsSize) {
   EXPECT_TRUE(GetWindowLongPtrW(toolbar_, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_FALSE(GetWindowLongPtrW(toolbar_, GWL_STYLE) & WS_CAPTION);
   EXPECT_EQ(text(control("透明标签3")), "--");
-  EXPECT_EQ(text(control("透明标签4")), "在线人数");
+  // The form's text, or already the first online count (a phrase from "当" to "线").
+  const std::string onlineCount = text(control("透明标签4"));
+  EXPECT_TRUE(onlineCount == "在线人数" ||
+              (onlineCount.rfind("当", 0) == 0 && onlineCount.size() >= 4 &&
+               onlineCount.compare(onlineCount.size() - 2, 2, "线") == 0))
+      << onlineCount;
   for (const char* name : {"按钮2", "按钮3", "按钮4", "按钮5", "选择夹1", "卷帘式菜单1", "文件框1", "按钮1"}) {
     EXPECT_NE(control(name), nullptr) << name;
   }
+}
+
+// Start-up maps the skin library from memory and the toolbar applies skin 8 to itself: its
+// background (below the picture, right of the online count) is the skin's, not the system's.
+TEST_F(ToolbarTest, WearsSkinEight) {
+  const SkinFile& file = SkinFiles[8 - 1][kDefaultSkinVariant - 1];
+  skinformat::SkinLook look{};
+  ASSERT_TRUE(skinformat::readSkin(file.data, file.size, look));
+  const COLORREF skinBackground = look.colours[skinformat::kWindowBack];
+  ASSERT_NE(skinBackground, GetSysColor(COLOR_BTNFACE));
+  const RECT r = screenRect(toolbar_);
+  HDC screen = GetDC(nullptr);
+  const COLORREF shown = GetPixel(screen, r.left + 180, r.top + 411);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(shown, skinBackground);
 }
 
 TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
