@@ -13,6 +13,8 @@ namespace varnock {
 
 // Whole file, empty on failure.
 [[nodiscard]] Bytes readFile(std::string_view path);
+// Whole file into out; false (out untouched) when it cannot be read, which an empty file is not.
+[[nodiscard]] bool tryReadFile(std::string_view path, Bytes& out);
 
 // Creates or replaces the file with exactly these bytes. The bytes go to a temporary file in
 // the same folder that then replaces the target, so a failed write leaves no partial file and

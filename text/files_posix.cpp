@@ -78,6 +78,13 @@ Bytes readFile(std::string_view path) {
   return data;
 }
 
+bool tryReadFile(std::string_view path, Bytes& out) {
+  Bytes data;
+  if (!readWhole(std::string(path), data)) return false;
+  out = std::move(data);
+  return true;
+}
+
 bool writeFile(std::string_view path, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
   const std::string target(path);

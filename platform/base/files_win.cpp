@@ -66,6 +66,13 @@ Bytes readFile(std::string_view path) {
   return data;
 }
 
+bool tryReadFile(std::string_view path, Bytes& out) {
+  Bytes data;
+  if (!readWhole(path, data)) return false;
+  out = std::move(data);
+  return true;
+}
+
 bool writeFile(std::string_view path, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
   const std::wstring target = toWide(path);

@@ -70,6 +70,9 @@ TEST_F(FilesTest, WriteReplacesAndEmptyContentIsAFile) {
   ASSERT_TRUE(writeFile(path("a.txt"), ""));
   EXPECT_TRUE(fileExists(path("a.txt")));
   EXPECT_EQ(readFile(path("a.txt")), "");
+  Bytes read = "old";
+  EXPECT_TRUE(tryReadFile(path("a.txt"), read));  // an empty file reads as empty, successfully
+  EXPECT_EQ(read, "");
   EXPECT_EQ(entryCount(), 1u);
 }
 
@@ -88,6 +91,10 @@ TEST_F(FilesTest, FailuresAreReportedAndLeaveNothingBehind) {
 
   EXPECT_EQ(readFile(path("absent.txt")), "");
   EXPECT_EQ(readFile(path("sub")), "");
+  Bytes untouched = "kept";
+  EXPECT_FALSE(tryReadFile(path("absent.txt"), untouched));
+  EXPECT_FALSE(tryReadFile(path("sub"), untouched));
+  EXPECT_EQ(untouched, "kept");
   EXPECT_FALSE(fileExists(path("absent.txt")));
 }
 

@@ -75,7 +75,14 @@ void FormulaWindow::openTemplate() {
     return;
   }
   lastOpenPath_ = chosen.path;
-  control("编辑框7").setText(textFromBytes(readFile(chosen.path)));
+  // A file that cannot be read (locked by another program, no access) would otherwise empty
+  // the template the user may not have saved: keep it and say which file failed.
+  Bytes bytes;
+  if (!tryReadFile(chosen.path, bytes)) {
+    ui::messageBox("无法读取文件“" + chosen.path + "”。", {.icon = ui::MessageIcon::Error, .owner = handle()});
+    return;
+  }
+  control("编辑框7").setText(textFromBytes(bytes));
 }
 
 void FormulaWindow::saveTemplate() {

@@ -1,10 +1,13 @@
 // The formula calculator in a real window, with its real open and save dialogs.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/base/system_info.h"
+#include "platform/base/wide.h"
 #include "platform/ui/desktop.h"
 #include "tests/tools/windows/window_test_support.h"
 #include "text/files.h"
@@ -158,6 +161,24 @@ TEST(FormulaWindow, SaveAsksBeforeReplacingTheFileItWrites) {
   clickThrough(window->control("按钮4"),
                {{Step::Kind::FileDialog, folder + "覆盖"}, {Step::Kind::MessageBox, "", IDYES}});
   EXPECT_EQ(readFile(written), "新模板");
+  window->destroy();
+  test::pumpFor(100);
+}
+
+TEST(FormulaWindow, UnreadableTemplateKeepsTheTextAndNamesTheFile) {
+  ui::Window* window = openFormula();
+  ASSERT_NE(window, nullptr);
+  const std::string path = templateFolder() + "锁定.txt";
+  ASSERT_TRUE(writeFile(path, "9*9"));
+  // Held open without sharing, as an editor that locks its file does: reading it fails.
+  HANDLE lock = CreateFileW(toWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  window->control("编辑框7").setText("1+2");
+  auto steps = clickThrough(window->control("按钮2"),
+                            {{Step::Kind::FileDialog, path}, {Step::Kind::MessageBox, "", IDOK}});
+  CloseHandle(lock);
+  EXPECT_NE(steps[1].seenText.find(path), std::string::npos) << steps[1].seenText;
+  EXPECT_EQ(window->control("编辑框7").text(), "1+2");
   window->destroy();
   test::pumpFor(100);
 }
