@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "platform/base/unique_handle.h"
+
 namespace varnock {
 
 // A window's device context from GetDC, released with ReleaseDC.
@@ -26,41 +28,13 @@ class WindowDc {
   HDC dc_;
 };
 
+inline void deleteDc(HDC dc) { DeleteDC(dc); }
+inline void deleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
+
 // A memory device context from CreateCompatibleDC, deleted with DeleteDC.
-class MemoryDc {
- public:
-  explicit MemoryDc(HDC dc) : dc_(dc) {}
-  ~MemoryDc() {
-    if (dc_) {
-      DeleteDC(dc_);
-    }
-  }
-  MemoryDc(MemoryDc&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
+using MemoryDc = UniqueHandle<HDC, deleteDc>;
 // Any GDI object (bitmap, region, ...), deleted with DeleteObject.
-class GdiObject {
- public:
-  explicit GdiObject(HGDIOBJ object) : object_(object) {}
-  ~GdiObject() {
-    if (object_) {
-      DeleteObject(object_);
-    }
-  }
-  GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  HGDIOBJ get() const { return object_; }
-
- private:
-  HGDIOBJ object_;
-};
+using GdiObject = UniqueHandle<HGDIOBJ, deleteGdiObject>;
 
 // An object selected into a DC; the previous object is selected back on scope exit.
 class Selection {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/winhttp/event_pump.h"
+#include "platform/ui/framework.h"
 #include "web/request/wide_text.h"
 
 namespace varnock {
@@ -170,6 +170,6 @@ void WinHttpPlatform::closeAll() {
   session_.reset();
 }
 
-void WinHttpPlatform::processPendingEvents() { processPendingWindowEvents(); }
+void WinHttpPlatform::processPendingEvents() { ui::processPendingMessages(); }
 
 }  // namespace varnock
