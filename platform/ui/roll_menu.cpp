@@ -50,14 +50,15 @@ void paint(HWND hwnd, const RollMenu& menu) {
   HGDIOBJ oldFont = menu.font ? SelectObject(dc, menu.font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   const RollMenuLayout layout = menu.layout(hwnd);
-  for (std::size_t g = 0; g < menu.groups.size(); ++g) {
+  auto drawHeader = [&](std::size_t g) {
     const auto band = layout.header(static_cast<int>(g));
     RECT box{0, band.top, client.right, band.bottom};
     FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     drawText(dc, menu.groups[g].title, box, DT_CENTER);
-  }
+  };
+  for (std::size_t g = 0; g < menu.groups.size(); ++g) drawHeader(g);
   if (menu.openGroup >= 0 && static_cast<std::size_t>(menu.openGroup) < menu.groups.size()) {
     const auto& items = menu.groups[static_cast<std::size_t>(menu.openGroup)].items;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -70,14 +71,7 @@ void paint(HWND hwnd, const RollMenu& menu) {
       drawText(dc, items[i], box, DT_LEFT);
     }
     // Headers below the open group are drawn last so that items never cover them.
-    for (std::size_t g = static_cast<std::size_t>(menu.openGroup) + 1; g < menu.groups.size(); ++g) {
-      const auto band = layout.header(static_cast<int>(g));
-      RECT box{0, band.top, client.right, band.bottom};
-      FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
-      DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      drawText(dc, menu.groups[g].title, box, DT_CENTER);
-    }
+    for (std::size_t g = static_cast<std::size_t>(menu.openGroup) + 1; g < menu.groups.size(); ++g) drawHeader(g);
   }
   if (oldFont) SelectObject(dc, oldFont);
   EndPaint(hwnd, &ps);
