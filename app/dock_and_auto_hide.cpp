@@ -15,7 +15,8 @@ DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen scr
   const double x = pointer.x;
   const double y = pointer.y;
 
-  const bool outside = x < left || x - (left + width) > kEpsilon || y < top || y - (top + height) > kEpsilon;
+  const bool outside =
+      x < left || x - (left + width) > kEpsilon || y < top || y - (top + height) > kEpsilon;
   if (outside) {
     if (top <= 0) top = static_cast<int>(2 - height);
     return {static_cast<int>(left), static_cast<int>(top)};
@@ -23,7 +24,8 @@ DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen scr
   if (top <= 0) top = 0;
   if (left < 0) left = 0;
   if (left - (screen.width - width) > kEpsilon) left = static_cast<int>(screen.width - width);
-  if (top - (screen.height - height) > kEpsilon) top = static_cast<int>(screen.height - height - 30);
+  if (top - (screen.height - height) > kEpsilon)
+    top = static_cast<int>(screen.height - height - 30);
   return {static_cast<int>(left), static_cast<int>(top)};
 }
 

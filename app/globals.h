@@ -6,13 +6,13 @@
 
 namespace varnock {
 
-extern Text g_homePageText;    // the service's home page, written once by the launcher
-extern Text g_updateUrl;       // update address from the home page
+extern Text g_homePageText;     // the service's home page, written once by the launcher
+extern Text g_updateUrl;        // update address from the home page
 extern float g_currentVersion;  // set by the launcher
-extern Text g_supportersText;  // supporters list, read once by the toolbar
-extern Bytes g_skinData;       // the program's copy of the skin file chosen last
-extern Text g_skinPassword;    // never assigned: the skin library gets no password
-extern Text g_lastSearchPage;  // atlas downloader
+extern Text g_supportersText;   // supporters list, read once by the toolbar
+extern Bytes g_skinData;        // the program's copy of the skin file chosen last
+extern Text g_skinPassword;     // never assigned: the skin library gets no password
+extern Text g_lastSearchPage;   // atlas downloader
 extern Text g_downloadUrl;
 extern Text g_downloadTarget;
 extern ui::ThreadHandle g_downloadThread;

@@ -52,7 +52,9 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
 
   control("文件框1").onDoubleClick = [this] { startSelectedFile("文件框1", kProgramsFolder); };
   control("文件框2").onDoubleClick = [this] { startSelectedFile("文件框2", kAtlasFolder); };
-  control("卷帘式菜单1").onItemChosen = [](int group, int item) { chooseToolbarMenuItem(group, item); };
+  control("卷帘式菜单1").onItemChosen = [](int group, int item) {
+    chooseToolbarMenuItem(group, item);
+  };
 }
 
 void ToolbarWindow::created() {
@@ -118,8 +120,9 @@ void ToolbarWindow::dockTick() {
   // A minimised (tray-hidden) toolbar has no place on the screen to dock.
   if (!exists() || state() == ui::WindowState::Minimised) return;
   const ui::ScreenPoint pointer = ui::cursorPosition();
-  const DockPlace place = dockAndAutoHide({pointer.x, pointer.y}, {left(), top(), width(), height()},
-                                          {ui::screenWidth(), ui::screenHeight()});
+  const DockPlace place =
+      dockAndAutoHide({pointer.x, pointer.y}, {left(), top(), width(), height()},
+                      {ui::screenWidth(), ui::screenHeight()});
   if (place.left != left() || place.top != top()) moveTo(place.left, place.top);
 }
 

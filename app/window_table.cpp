@@ -14,11 +14,13 @@ ui::SingleWindow& windowSlot(WindowName name) {
 }
 
 bool openToolbarWindow() {
-  return windowSlot(WindowName::Toolbar).open([] { return std::make_unique<ToolbarWindow>(); }) != nullptr;
+  return windowSlot(WindowName::Toolbar).open([] { return std::make_unique<ToolbarWindow>(); }) !=
+         nullptr;
 }
 
 bool openPendingWindow() {
-  return windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); }) != nullptr;
+  return windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); }) !=
+         nullptr;
 }
 
 }  // namespace varnock

@@ -52,7 +52,9 @@ ContentService::ContentService(ServiceOptions options,
       server_(std::make_unique<httplib::Server>()),
       online_(std::chrono::seconds(options_.onlineWindowSeconds)) {
   const int threads = options_.threads;
-  server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server_->new_task_queue = [threads] {
+    return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+  };
   // Slow or idle clients give their worker back soon.
   server_->set_read_timeout(10, 0);
   server_->set_write_timeout(10, 0);
@@ -65,8 +67,9 @@ ContentService::ContentService(ServiceOptions options,
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " + printable(request.path) +
-             " " + std::to_string(response.status) + " " + std::to_string(response.body.size()));
+    logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " +
+             printable(request.path) + " " + std::to_string(response.status) + " " +
+             std::to_string(response.body.size()));
   });
   addRoutes();
 }
@@ -88,11 +91,12 @@ void ContentService::addRoutes() {
   server_->Get("/", serveFile("index.html", "text/html"));
   server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
   server_->Get("/test/1.MP3", serveFile("test/1.MP3", "audio/mpeg"));
-  server_->Get("/test/online.asp", [this](const httplib::Request& request, httplib::Response& response) {
-    const int count = online_.poll(request.remote_addr, OnlineTracker::Clock::now());
-    response.set_header("Cache-Control", "no-cache");
-    response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
-  });
+  server_->Get("/test/online.asp",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 const int count = online_.poll(request.remote_addr, OnlineTracker::Clock::now());
+                 response.set_header("Cache-Control", "no-cache");
+                 response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
+               });
   server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) {
       response.set_content("not found", "text/plain");

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   });
   if (!service.bind()) {
-    std::fprintf(stderr, "varnock-service: cannot listen on %s:%d\n", options->listenAddress.c_str(),
-                 options->port);
+    std::fprintf(stderr, "varnock-service: cannot listen on %s:%d\n",
+                 options->listenAddress.c_str(), options->port);
     return 1;
   }
   std::printf("varnock-service: serving %s on %s:%d\n", options->contentFolder.c_str(),

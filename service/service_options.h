@@ -19,8 +19,8 @@ struct ServiceOptions {
 
 // --port N, --content DIR, --listen ADDRESS, --threads N, --online-window SECONDS.
 // Nothing on a missing value, an unknown option or a value out of range; error says why.
-[[nodiscard]] std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>& args,
-                                                                std::string& error);
+[[nodiscard]] std::optional<ServiceOptions> parseServiceOptions(
+    const std::vector<std::string>& args, std::string& error);
 
 inline constexpr const char* kServiceUsage =
     "usage: varnock-service [--port N] [--content DIR] [--listen ADDRESS] [--threads N] "

@@ -38,15 +38,28 @@ std::u16string decodeUtf8(std::string_view bytes) {
     std::size_t need = 0;
     std::uint32_t cp = 0;
     std::uint32_t minimum = 0;
-    if (b >= 0xC2 && b <= 0xDF) { need = 1; cp = b & 0x1F; minimum = 0x80; }
-    else if (b >= 0xE0 && b <= 0xEF) { need = 2; cp = b & 0x0F; minimum = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { need = 3; cp = b & 0x07; minimum = 0x10000; }
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+      cp = b & 0x1F;
+      minimum = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      cp = b & 0x0F;
+      minimum = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      cp = b & 0x07;
+      minimum = 0x10000;
+    }
     // The continuation bytes i+1 .. i+need must all be there.
     bool valid = need > 0 && i + need < bytes.size();
     if (valid) {
       for (std::size_t k = 1; k <= need; ++k) {
         const unsigned char c = byteAt(bytes, i + k);
-        if ((c & 0xC0) != 0x80) { valid = false; break; }
+        if ((c & 0xC0) != 0x80) {
+          valid = false;
+          break;
+        }
         cp = (cp << 6) | (c & 0x3F);
       }
     }
@@ -128,13 +141,18 @@ std::u16string decodeMultiByte(unsigned codePage, std::string_view bytes) {
 // exactly the characters GBK lacks, so each becomes '?' and everything else is kept as it is.
 // No platform table is needed (wine has none for code page 54936).
 std::string gb18030ToGbk(std::string_view bytes) {
-  auto isDigitByte = [&](std::size_t k) { return byteAt(bytes, k) >= 0x30 && byteAt(bytes, k) <= 0x39; };
-  auto isHighByte = [&](std::size_t k) { return byteAt(bytes, k) >= 0x81 && byteAt(bytes, k) <= 0xFE; };
+  auto isDigitByte = [&](std::size_t k) {
+    return byteAt(bytes, k) >= 0x30 && byteAt(bytes, k) <= 0x39;
+  };
+  auto isHighByte = [&](std::size_t k) {
+    return byteAt(bytes, k) >= 0x81 && byteAt(bytes, k) <= 0xFE;
+  };
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    if (i + 4 <= bytes.size() && isHighByte(i) && isDigitByte(i + 1) && isHighByte(i + 2) && isDigitByte(i + 3)) {
+    if (i + 4 <= bytes.size() && isHighByte(i) && isDigitByte(i + 1) && isHighByte(i + 2) &&
+        isDigitByte(i + 3)) {
       out += '?';
       i += 4;
       continue;
@@ -154,7 +172,18 @@ std::string asciiLower(std::string_view s) {
   return out;
 }
 
-enum class Charset { Gbk, Utf8, Utf16Le, Utf16Be, Utf16, Latin1, Windows1252, Gb18030, Big5, Unknown };
+enum class Charset {
+  Gbk,
+  Utf8,
+  Utf16Le,
+  Utf16Be,
+  Utf16,
+  Latin1,
+  Windows1252,
+  Gb18030,
+  Big5,
+  Unknown
+};
 
 Charset charsetByName(std::string_view name) {
   const std::string n = asciiLower(name);
@@ -163,22 +192,35 @@ Charset charsetByName(std::string_view name) {
     Charset charset;
   };
   static constexpr Entry kNames[] = {
-      {"gbk", Charset::Gbk},           {"gb2312", Charset::Gbk},
-      {"cp936", Charset::Gbk},         {"x-gbk", Charset::Gbk},
-      {"ms936", Charset::Gbk},         {"windows-936", Charset::Gbk},
-      {"euc-cn", Charset::Gbk},        {"csgb2312", Charset::Gbk},
-      {"utf-8", Charset::Utf8},        {"utf8", Charset::Utf8},
+      {"gbk", Charset::Gbk},
+      {"gb2312", Charset::Gbk},
+      {"cp936", Charset::Gbk},
+      {"x-gbk", Charset::Gbk},
+      {"ms936", Charset::Gbk},
+      {"windows-936", Charset::Gbk},
+      {"euc-cn", Charset::Gbk},
+      {"csgb2312", Charset::Gbk},
+      {"utf-8", Charset::Utf8},
+      {"utf8", Charset::Utf8},
       {"unicode-1-1-utf-8", Charset::Utf8},
-      {"utf-16le", Charset::Utf16Le},  {"unicode", Charset::Utf16Le},
-      {"utf-16be", Charset::Utf16Be},  {"unicodefffe", Charset::Utf16Be},
+      {"utf-16le", Charset::Utf16Le},
+      {"unicode", Charset::Utf16Le},
+      {"utf-16be", Charset::Utf16Be},
+      {"unicodefffe", Charset::Utf16Be},
       {"utf-16", Charset::Utf16},
-      {"iso-8859-1", Charset::Latin1}, {"iso8859-1", Charset::Latin1},
-      {"latin1", Charset::Latin1},     {"l1", Charset::Latin1},
-      {"windows-1252", Charset::Windows1252}, {"cp1252", Charset::Windows1252},
-      {"us-ascii", Charset::Windows1252},   {"ascii", Charset::Windows1252},
+      {"iso-8859-1", Charset::Latin1},
+      {"iso8859-1", Charset::Latin1},
+      {"latin1", Charset::Latin1},
+      {"l1", Charset::Latin1},
+      {"windows-1252", Charset::Windows1252},
+      {"cp1252", Charset::Windows1252},
+      {"us-ascii", Charset::Windows1252},
+      {"ascii", Charset::Windows1252},
       {"gb18030", Charset::Gb18030},
-      {"big5", Charset::Big5},         {"big5-hkscs", Charset::Big5},
-      {"cp950", Charset::Big5},        {"x-x-big5", Charset::Big5},
+      {"big5", Charset::Big5},
+      {"big5-hkscs", Charset::Big5},
+      {"cp950", Charset::Big5},
+      {"x-x-big5", Charset::Big5},
   };
   for (const Entry& e : kNames) {
     if (n == e.name) return e.charset;
@@ -186,11 +228,15 @@ Charset charsetByName(std::string_view name) {
   return Charset::Unknown;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
-std::u16string gbkToUtf16(std::string_view gbk) { return decodeMultiByte(codepage_backend::kGbk, gbk); }
+std::u16string gbkToUtf16(std::string_view gbk) {
+  return decodeMultiByte(codepage_backend::kGbk, gbk);
+}
 
 std::string utf16ToGbk(std::u16string_view utf16) {
   std::string out;
@@ -263,7 +309,8 @@ bool convertToGbk(std::string_view charset, std::string_view bytes, std::string&
       bool bigEndian = charsetByName(charset) == Charset::Utf16Be;
       if (startsWith(bytes, "\xFF\xFE") && !bigEndian) {
         bytes.remove_prefix(2);
-      } else if (startsWith(bytes, "\xFE\xFF") && (bigEndian || charsetByName(charset) == Charset::Utf16)) {
+      } else if (startsWith(bytes, "\xFE\xFF") &&
+                 (bigEndian || charsetByName(charset) == Charset::Utf16)) {
         bytes.remove_prefix(2);
         bigEndian = true;
       }

@@ -36,7 +36,8 @@ class Converter {
     }
     char* outPtr = buffer;
     std::size_t outLeft = sizeof buffer;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return false;
+    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+      return false;
     out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
     return true;
   }
@@ -47,9 +48,12 @@ class Converter {
 
 const char* iconvName(unsigned codePage) {
   switch (codePage) {
-    case kGbk: return "CP936";
-    case kBig5: return "BIG5";
-    default: return nullptr;
+    case kGbk:
+      return "CP936";
+    case kBig5:
+      return "BIG5";
+    default:
+      return nullptr;
   }
 }
 

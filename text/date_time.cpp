@@ -17,9 +17,11 @@ constexpr const char* kSecond = "\xC3\xEB";  // 秒
 }  // namespace
 
 Text dateTimeToText(const LocalDateTime& t) {
-  Text out = std::to_string(t.year) + kYear + std::to_string(t.month) + kMonth + std::to_string(t.day) + kDay;
+  Text out = std::to_string(t.year) + kYear + std::to_string(t.month) + kMonth +
+             std::to_string(t.day) + kDay;
   if (t.second != 0) {
-    out += std::to_string(t.hour) + kHour + std::to_string(t.minute) + kMinute + std::to_string(t.second) + kSecond;
+    out += std::to_string(t.hour) + kHour + std::to_string(t.minute) + kMinute +
+           std::to_string(t.second) + kSecond;
   } else if (t.minute != 0) {
     out += std::to_string(t.hour) + kHour + std::to_string(t.minute) + kMinute;
   } else if (t.hour != 0) {

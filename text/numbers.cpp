@@ -218,7 +218,8 @@ Text floatToText(float x) {
   d.digits.resize(6);
   if (roundUp) {
     int i = 5;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') d.digits[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
+      d.digits[static_cast<std::size_t>(i--)] = '0';
     if (i < 0) {
       d.digits = "100000";
       ++d.exponent;

@@ -123,7 +123,8 @@ std::vector<Text> split(std::string_view text, std::string_view delimiter, int m
     }
   }
   // The text after the last delimiter is a piece unless it is empty.
-  if (pieces.size() < limit && pieceStart < text.size()) pieces.emplace_back(text.substr(pieceStart));
+  if (pieces.size() < limit && pieceStart < text.size())
+    pieces.emplace_back(text.substr(pieceStart));
   return pieces;
 }
 

@@ -46,7 +46,8 @@ std::optional<ShadowRect> shadowPlacement(const ShadowRect& owner, int size) {
 
 RingOutline shadowRingOutline(int ring, int width, int height) {
   const float inset = static_cast<float>(ring - 1);
-  return RingOutline{inset, inset, static_cast<float>(std::int64_t{width} - 2 * std::int64_t{ring} + 1),
+  return RingOutline{inset, inset,
+                     static_cast<float>(std::int64_t{width} - 2 * std::int64_t{ring} + 1),
                      static_cast<float>(std::int64_t{height} - 2 * std::int64_t{ring} + 1)};
 }
 

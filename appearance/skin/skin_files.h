@@ -7,8 +7,8 @@
 namespace varnock {
 
 struct SkinFile {
-    const std::uint8_t* data;
-    std::size_t size;
+  const std::uint8_t* data;
+  std::size_t size;
 };
 
 inline constexpr int kSkinNumbers = 8;

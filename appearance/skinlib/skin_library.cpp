@@ -22,233 +22,248 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x56534B4E;  // "VSKN"
 const wchar_t kHotProperty[] = L"Varnock.Skin.Hot";
 
-enum class Kind { plain, pushButton, otherButton, edit, list, listView, staticText, combo, skipped };
+enum class Kind {
+  plain,
+  pushButton,
+  otherButton,
+  edit,
+  list,
+  listView,
+  staticText,
+  combo,
+  skipped
+};
 
 bool classIs(const wchar_t* name, const wchar_t* wanted) { return lstrcmpiW(name, wanted) == 0; }
 
 Kind kindOf(HWND window) {
-    wchar_t name[64];
-    if (GetClassNameW(window, name, 64) == 0) {
-        return Kind::skipped;
-    }
-    if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
-        return Kind::skipped;  // layered windows are drawn by whoever updates them
-    }
-    if (classIs(name, L"Button")) {
-        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-        const LONG_PTR type = style & BS_TYPEMASK;
-        const bool picture = (style & (BS_BITMAP | BS_ICON)) != 0;
-        return (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !picture ? Kind::pushButton : Kind::otherButton;
-    }
-    if (classIs(name, L"Edit") || classIs(name, L"RichEdit20W") || classIs(name, L"RichEdit20A")) {
-        return Kind::edit;
-    }
-    if (classIs(name, L"ListBox") || classIs(name, L"ComboLBox")) {
-        return Kind::list;
-    }
-    if (classIs(name, L"SysListView32")) {
-        return Kind::listView;
-    }
-    if (classIs(name, L"Static")) {
-        return Kind::staticText;
-    }
-    if (classIs(name, L"ComboBox")) {
-        return Kind::combo;
-    }
-    if (classIs(name, L"#32768") || classIs(name, L"tooltips_class32") || classIs(name, L"IME") ||
-        classIs(name, L"MSCTFIME UI") || classIs(name, L"SysShadow")) {
-        return Kind::skipped;
-    }
-    return Kind::plain;
+  wchar_t name[64];
+  if (GetClassNameW(window, name, 64) == 0) {
+    return Kind::skipped;
+  }
+  if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
+    return Kind::skipped;  // layered windows are drawn by whoever updates them
+  }
+  if (classIs(name, L"Button")) {
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    const LONG_PTR type = style & BS_TYPEMASK;
+    const bool picture = (style & (BS_BITMAP | BS_ICON)) != 0;
+    return (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !picture ? Kind::pushButton
+                                                                           : Kind::otherButton;
+  }
+  if (classIs(name, L"Edit") || classIs(name, L"RichEdit20W") || classIs(name, L"RichEdit20A")) {
+    return Kind::edit;
+  }
+  if (classIs(name, L"ListBox") || classIs(name, L"ComboLBox")) {
+    return Kind::list;
+  }
+  if (classIs(name, L"SysListView32")) {
+    return Kind::listView;
+  }
+  if (classIs(name, L"Static")) {
+    return Kind::staticText;
+  }
+  if (classIs(name, L"ComboBox")) {
+    return Kind::combo;
+  }
+  if (classIs(name, L"#32768") || classIs(name, L"tooltips_class32") || classIs(name, L"IME") ||
+      classIs(name, L"MSCTFIME UI") || classIs(name, L"SysShadow")) {
+    return Kind::skipped;
+  }
+  return Kind::plain;
 }
 
 COLORREF colour(ColourRole role) { return skinColour(role); }
 
 COLORREF mix(COLORREF from, COLORREF to, int percent) {
-    const int r = GetRValue(from) + (GetRValue(to) - GetRValue(from)) * percent / 100;
-    const int g = GetGValue(from) + (GetGValue(to) - GetGValue(from)) * percent / 100;
-    const int b = GetBValue(from) + (GetBValue(to) - GetBValue(from)) * percent / 100;
-    return RGB(r, g, b);
+  const int r = GetRValue(from) + (GetRValue(to) - GetRValue(from)) * percent / 100;
+  const int g = GetGValue(from) + (GetGValue(to) - GetGValue(from)) * percent / 100;
+  const int b = GetBValue(from) + (GetBValue(to) - GetBValue(from)) * percent / 100;
+  return RGB(r, g, b);
 }
 
 void colourListView(HWND window) {
-    SendMessageW(window, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour(kControlBack)));
-    SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(colour(kControlBack)));
-    SendMessageW(window, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour(kControlText)));
+  SendMessageW(window, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour(kControlBack)));
+  SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(colour(kControlBack)));
+  SendMessageW(window, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour(kControlText)));
 }
 
 void paintPushButton(HWND button, HDC dc) {
-    RECT rect;
-    GetClientRect(button, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    const LRESULT state = SendMessageW(button, BM_GETSTATE, 0, 0);
-    const bool pressed = (state & BST_PUSHED) != 0;
-    const bool enabled = IsWindowEnabled(button) != FALSE;
-    const bool hot = GetPropW(button, kHotProperty) != nullptr;
-    const bool focused = GetFocus() == button;
-    const COLORREF face = !enabled ? mix(colour(kButtonFace), colour(kWindowBack), 50)
-                          : pressed ? colour(kButtonPressed)
-                          : hot     ? colour(kButtonHot)
-                                    : colour(kButtonFace);
-    const int saved = SaveDC(dc);
+  RECT rect;
+  GetClientRect(button, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  const LRESULT state = SendMessageW(button, BM_GETSTATE, 0, 0);
+  const bool pressed = (state & BST_PUSHED) != 0;
+  const bool enabled = IsWindowEnabled(button) != FALSE;
+  const bool hot = GetPropW(button, kHotProperty) != nullptr;
+  const bool focused = GetFocus() == button;
+  const COLORREF face = !enabled  ? mix(colour(kButtonFace), colour(kWindowBack), 50)
+                        : pressed ? colour(kButtonPressed)
+                        : hot     ? colour(kButtonHot)
+                                  : colour(kButtonFace);
+  const int saved = SaveDC(dc);
 
-    // The corners outside the rounded face show the window's background.
-    FillRect(dc, &rect, g_state.windowBrush);
-    const int radius = g_state.look.cornerRadius * 2;
-    HRGN faceRegion = CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius);
-    SelectClipRgn(dc, faceRegion);
-    const COLORREF top = mix(face, RGB(255, 255, 255), pressed ? 0 : g_state.look.faceLightPercent);
-    for (int y = 0; y < height; ++y) {
-        HBRUSH band = CreateSolidBrush(mix(top, face, height > 1 ? y * 100 / (height - 1) : 100));
-        RECT line = {0, y, width, y + 1};
-        FillRect(dc, &line, band);
-        DeleteObject(band);
-    }
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(faceRegion);
+  // The corners outside the rounded face show the window's background.
+  FillRect(dc, &rect, g_state.windowBrush);
+  const int radius = g_state.look.cornerRadius * 2;
+  HRGN faceRegion = CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius);
+  SelectClipRgn(dc, faceRegion);
+  const COLORREF top = mix(face, RGB(255, 255, 255), pressed ? 0 : g_state.look.faceLightPercent);
+  for (int y = 0; y < height; ++y) {
+    HBRUSH band = CreateSolidBrush(mix(top, face, height > 1 ? y * 100 / (height - 1) : 100));
+    RECT line = {0, y, width, y + 1};
+    FillRect(dc, &line, band);
+    DeleteObject(band);
+  }
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(faceRegion);
 
-    if (g_state.look.borderWidth > 0) {
-        HPEN pen = CreatePen(PS_INSIDEFRAME, g_state.look.borderWidth, colour(kButtonBorder));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        RoundRect(dc, 0, 0, width, height, radius, radius);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-    }
+  if (g_state.look.borderWidth > 0) {
+    HPEN pen = CreatePen(PS_INSIDEFRAME, g_state.look.borderWidth, colour(kButtonBorder));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, 0, 0, width, height, radius, radius);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
 
-    wchar_t text[256];
-    const int length = GetWindowTextW(button, text, 256);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
-    SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, enabled ? colour(kButtonText) : colour(kDisabledText));
-    RECT textRect = rect;
-    if (pressed) {
-        OffsetRect(&textRect, 1, 1);
-    }
-    DrawTextW(dc, text, length, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (focused && enabled) {
-        RECT focus = rect;
-        InflateRect(&focus, -3, -3);
-        SetTextColor(dc, colour(kButtonText));
-        DrawFocusRect(dc, &focus);
-    }
-    RestoreDC(dc, saved);
+  wchar_t text[256];
+  const int length = GetWindowTextW(button, text, 256);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
+  SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, enabled ? colour(kButtonText) : colour(kDisabledText));
+  RECT textRect = rect;
+  if (pressed) {
+    OffsetRect(&textRect, 1, 1);
+  }
+  DrawTextW(dc, text, length, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (focused && enabled) {
+    RECT focus = rect;
+    InflateRect(&focus, -3, -3);
+    SetTextColor(dc, colour(kButtonText));
+    DrawFocusRect(dc, &focus);
+  }
+  RestoreDC(dc, saved);
 }
 
 void repaintPushButton(HWND button) {
-    HDC dc = GetDC(button);
-    if (dc != nullptr) {
-        paintPushButton(button, dc);
-        ReleaseDC(button, dc);
-    }
+  HDC dc = GetDC(button);
+  if (dc != nullptr) {
+    paintPushButton(button, dc);
+    ReleaseDC(button, dc);
+  }
 }
 
 // True for the brushes a window answers with when it has no colours of its own.
 bool isSystemBrush(LRESULT brush) {
-    return brush == 0 || brush == reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)) ||
-           brush == reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)) ||
-           brush == reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  return brush == 0 || brush == reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)) ||
+         brush == reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)) ||
+         brush == reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
 bool isSystemTextColour(COLORREF text) {
-    return text == GetSysColor(COLOR_WINDOWTEXT) || text == GetSysColor(COLOR_BTNTEXT);
+  return text == GetSysColor(COLOR_WINDOWTEXT) || text == GetSysColor(COLOR_BTNTEXT);
 }
 
 LRESULT answerControlColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT answer) {
-    if (!isSystemBrush(answer)) {
-        return answer;  // the window chose its own colours
-    }
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    HWND control = reinterpret_cast<HWND>(lParam);
-    const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
-    const COLORREF theirText = GetTextColor(dc);
-    COLORREF text = field ? colour(kControlText) : colour(kWindowText);
-    if (!isSystemTextColour(theirText)) {
-        text = theirText;
-    }
-    if (control != nullptr && !IsWindowEnabled(control)) {
-        text = colour(kDisabledText);
-    }
-    SetTextColor(dc, text);
-    SetBkColor(dc, field ? colour(kControlBack) : colour(kWindowBack));
-    return reinterpret_cast<LRESULT>(field ? g_state.controlBrush : g_state.windowBrush);
+  if (!isSystemBrush(answer)) {
+    return answer;  // the window chose its own colours
+  }
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  HWND control = reinterpret_cast<HWND>(lParam);
+  const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+  const COLORREF theirText = GetTextColor(dc);
+  COLORREF text = field ? colour(kControlText) : colour(kWindowText);
+  if (!isSystemTextColour(theirText)) {
+    text = theirText;
+  }
+  if (control != nullptr && !IsWindowEnabled(control)) {
+    text = colour(kDisabledText);
+  }
+  SetTextColor(dc, text);
+  SetBkColor(dc, field ? colour(kControlBack) : colour(kWindowBack));
+  return reinterpret_cast<LRESULT>(field ? g_state.controlBrush : g_state.windowBrush);
 }
 
-bool fillsItsBackgroundFromTheClass(HWND window) { return GetClassLongPtrW(window, GCLP_HBRBACKGROUND) != 0; }
+bool fillsItsBackgroundFromTheClass(HWND window) {
+  return GetClassLongPtrW(window, GCLP_HBRBACKGROUND) != 0;
+}
 
-LRESULT CALLBACK skinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR kindValue) {
-    const Kind kind = static_cast<Kind>(kindValue);
-    if (message == WM_NCDESTROY) {
-        RemovePropW(window, kHotProperty);
-        RemoveWindowSubclass(window, skinProc, kSubclassId);
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    if (!g_state.attached) {
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    switch (message) {
+LRESULT CALLBACK skinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR kindValue) {
+  const Kind kind = static_cast<Kind>(kindValue);
+  if (message == WM_NCDESTROY) {
+    RemovePropW(window, kHotProperty);
+    RemoveWindowSubclass(window, skinProc, kSubclassId);
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  if (!g_state.attached) {
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  switch (message) {
     case WM_ERASEBKGND:
-        if (kind == Kind::plain && fillsItsBackgroundFromTheClass(window)) {
-            RECT rect;
-            GetClientRect(window, &rect);
-            FillRect(reinterpret_cast<HDC>(wParam), &rect, g_state.windowBrush);
-            return 1;
-        }
-        break;
+      if (kind == Kind::plain && fillsItsBackgroundFromTheClass(window)) {
+        RECT rect;
+        GetClientRect(window, &rect);
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, g_state.windowBrush);
+        return 1;
+      }
+      break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
-        return answerControlColour(message, wParam, lParam, DefSubclassProc(window, message, wParam, lParam));
+      return answerControlColour(message, wParam, lParam,
+                                 DefSubclassProc(window, message, wParam, lParam));
     case WM_CREATE: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-        if (kind == Kind::listView) {
-            colourListView(window);
-        }
-        return result;
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      if (kind == Kind::listView) {
+        colourListView(window);
+      }
+      return result;
     }
     default:
-        break;
-    }
-    if (kind != Kind::pushButton) {
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
-    switch (message) {
+      break;
+  }
+  if (kind != Kind::pushButton) {
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (dc != nullptr) {
-            paintPushButton(window, dc);
-        }
-        EndPaint(window, &paint);
-        return 0;
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      if (dc != nullptr) {
+        paintPushButton(window, dc);
+      }
+      EndPaint(window, &paint);
+      return 0;
     }
     case WM_PRINTCLIENT:
-        paintPushButton(window, reinterpret_cast<HDC>(wParam));
-        return 0;
+      paintPushButton(window, reinterpret_cast<HDC>(wParam));
+      return 0;
     case WM_MOUSEMOVE:
-        if (GetPropW(window, kHotProperty) == nullptr) {
-            SetPropW(window, kHotProperty, reinterpret_cast<HANDLE>(1));
-            TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
-            TrackMouseEvent(&track);
-        }
-        break;
+      if (GetPropW(window, kHotProperty) == nullptr) {
+        SetPropW(window, kHotProperty, reinterpret_cast<HANDLE>(1));
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
+        TrackMouseEvent(&track);
+      }
+      break;
     case WM_MOUSELEAVE:
-        RemovePropW(window, kHotProperty);
-        break;
+      RemovePropW(window, kHotProperty);
+      break;
     default:
-        break;
-    }
-    // The button draws itself straight away for these; draw the skin's face over it.
-    switch (message) {
+      break;
+  }
+  // The button draws itself straight away for these; draw the skin's face over it.
+  switch (message) {
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN:
@@ -264,174 +279,174 @@ LRESULT CALLBACK skinProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_UPDATEUISTATE:
     case BM_SETSTATE:
     case BM_SETSTYLE: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-        if (IsWindowVisible(window)) {
-            repaintPushButton(window);
-        }
-        return result;
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      if (IsWindowVisible(window)) {
+        repaintPushButton(window);
+      }
+      return result;
     }
     default:
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
+      return DefSubclassProc(window, message, wParam, lParam);
+  }
 }
 
 void skinWindow(HWND window) {
-    const Kind kind = kindOf(window);
-    if (kind == Kind::skipped) {
-        return;
-    }
-    SetWindowSubclass(window, skinProc, kSubclassId, static_cast<DWORD_PTR>(kind));
-    if (kind == Kind::listView) {
-        colourListView(window);
-    }
+  const Kind kind = kindOf(window);
+  if (kind == Kind::skipped) {
+    return;
+  }
+  SetWindowSubclass(window, skinProc, kSubclassId, static_cast<DWORD_PTR>(kind));
+  if (kind == Kind::listView) {
+    colourListView(window);
+  }
 }
 
 BOOL CALLBACK skinChild(HWND window, LPARAM) {
-    skinWindow(window);
-    return TRUE;
+  skinWindow(window);
+  return TRUE;
 }
 
 BOOL CALLBACK skinTopLevel(HWND window, LPARAM) {
-    skinWindow(window);
-    EnumChildWindows(window, skinChild, 0);
-    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
-    return TRUE;
+  skinWindow(window);
+  EnumChildWindows(window, skinChild, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  return TRUE;
 }
 
 LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && g_state.attached) {
-        const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
-        if (create->lpcs == nullptr || (create->lpcs->dwExStyle & WS_EX_LAYERED) == 0) {
-            skinWindow(reinterpret_cast<HWND>(wParam));
-        }
+  if (code == HCBT_CREATEWND && g_state.attached) {
+    const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+    if (create->lpcs == nullptr || (create->lpcs->dwExStyle & WS_EX_LAYERED) == 0) {
+      skinWindow(reinterpret_cast<HWND>(wParam));
     }
-    return CallNextHookEx(g_state.hook, code, wParam, lParam);
+  }
+  return CallNextHookEx(g_state.hook, code, wParam, lParam);
 }
 
 BOOL CALLBACK unskinChild(HWND window, LPARAM) {
-    RemoveWindowSubclass(window, skinProc, kSubclassId);
-    RemovePropW(window, kHotProperty);
-    return TRUE;
+  RemoveWindowSubclass(window, skinProc, kSubclassId);
+  RemovePropW(window, kHotProperty);
+  return TRUE;
 }
 
 BOOL CALLBACK unskinTopLevel(HWND window, LPARAM) {
-    unskinChild(window, 0);
-    EnumChildWindows(window, unskinChild, 0);
-    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
-    return TRUE;
+  unskinChild(window, 0);
+  EnumChildWindows(window, unskinChild, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  return TRUE;
 }
 
 // Before the library's memory goes away nothing may point into it any more.
 void detach() {
-    restoreSystemColours();
-    if (g_state.hook != nullptr) {
-        UnhookWindowsHookEx(g_state.hook);
+  restoreSystemColours();
+  if (g_state.hook != nullptr) {
+    UnhookWindowsHookEx(g_state.hook);
+  }
+  g_state.attached = false;
+  EnumThreadWindows(GetCurrentThreadId(), unskinTopLevel, 0);
+  const HBRUSH current[] = {g_state.windowBrush, g_state.controlBrush};
+  for (HBRUSH brush : current) {
+    if (brush != nullptr) {
+      DeleteObject(brush);
     }
-    g_state.attached = false;
-    EnumThreadWindows(GetCurrentThreadId(), unskinTopLevel, 0);
-    const HBRUSH current[] = {g_state.windowBrush, g_state.controlBrush};
-    for (HBRUSH brush : current) {
-        if (brush != nullptr) {
-            DeleteObject(brush);
-        }
-    }
-    for (int i = 0; i < g_state.retiredCount; ++i) {
-        DeleteObject(g_state.retired[i]);
-    }
-    g_state = SkinState{};
+  }
+  for (int i = 0; i < g_state.retiredCount; ++i) {
+    DeleteObject(g_state.retired[i]);
+  }
+  g_state = SkinState{};
 }
 
 void retire(HBRUSH brush) {
-    if (brush == nullptr) {
-        return;
+  if (brush == nullptr) {
+    return;
+  }
+  if (g_state.retiredCount == kRetiredBrushes) {
+    DeleteObject(g_state.retired[0]);
+    for (int i = 1; i < kRetiredBrushes; ++i) {
+      g_state.retired[i - 1] = g_state.retired[i];
     }
-    if (g_state.retiredCount == kRetiredBrushes) {
-        DeleteObject(g_state.retired[0]);
-        for (int i = 1; i < kRetiredBrushes; ++i) {
-            g_state.retired[i - 1] = g_state.retired[i];
-        }
-        --g_state.retiredCount;
-    }
-    g_state.retired[g_state.retiredCount++] = brush;
+    --g_state.retiredCount;
+  }
+  g_state.retired[g_state.retiredCount++] = brush;
 }
 
 // A brush of `colour`: the current one when it already has that colour.
 HBRUSH brushOf(HBRUSH current, COLORREF wanted, COLORREF currentColour) {
-    if (current != nullptr && currentColour == wanted) {
-        return current;
-    }
-    return CreateSolidBrush(wanted);
+  if (current != nullptr && currentColour == wanted) {
+    return current;
+  }
+  return CreateSolidBrush(wanted);
 }
 
 }  // namespace
 
 // The compiler may emit calls to these for structure copies and clears.
 extern "C" void* memset(void* target, int value, size_t count) {
-    auto* bytes = static_cast<unsigned char*>(target);
-    for (size_t i = 0; i < count; ++i) {
-        bytes[i] = static_cast<unsigned char>(value);
-    }
-    return target;
+  auto* bytes = static_cast<unsigned char*>(target);
+  for (size_t i = 0; i < count; ++i) {
+    bytes[i] = static_cast<unsigned char>(value);
+  }
+  return target;
 }
 
 extern "C" void* memcpy(void* target, const void* source, size_t count) {
-    auto* to = static_cast<unsigned char*>(target);
-    const auto* from = static_cast<const unsigned char*>(source);
-    for (size_t i = 0; i < count; ++i) {
-        to[i] = from[i];
-    }
-    return target;
+  auto* to = static_cast<unsigned char*>(target);
+  const auto* from = static_cast<const unsigned char*>(source);
+  for (size_t i = 0; i < count; ++i) {
+    to[i] = from[i];
+  }
+  return target;
 }
 
 // Attaches the skin file at `skin` (`length` bytes) with its colours turned by `hue` degrees and
 // saturation and brightness moved by the given percentages (-100 to 100). The skin has no
 // password. Returns 1 when attached, 0 when the bytes are not a skin (nothing changes then).
 // Exported under its plain name by the module definition file.
-extern "C" int WINAPI SkinH_AttachRes(const unsigned char* skin, int length, const char* password, int hue,
-                                      int saturation, int brightness) {
-    (void)password;
-    SkinLook look;
-    if (skin == nullptr || length <= 0 || !readSkin(skin, static_cast<size_t>(length), look)) {
-        return 0;
+extern "C" int WINAPI SkinH_AttachRes(const unsigned char* skin, int length, const char* password,
+                                      int hue, int saturation, int brightness) {
+  (void)password;
+  SkinLook look;
+  if (skin == nullptr || length <= 0 || !readSkin(skin, static_cast<size_t>(length), look)) {
+    return 0;
+  }
+  for (uint32_t& c : look.colours) {
+    c = adjustColour(c, hue, saturation, brightness);
+  }
+  const bool had = g_state.attached;
+  HBRUSH windowBrush = brushOf(had ? g_state.windowBrush : nullptr, look.colours[kWindowBack],
+                               g_state.look.colours[kWindowBack]);
+  HBRUSH controlBrush = brushOf(had ? g_state.controlBrush : nullptr, look.colours[kControlBack],
+                                g_state.look.colours[kControlBack]);
+  if (windowBrush == nullptr || controlBrush == nullptr) {
+    const HBRUSH made[] = {windowBrush, controlBrush};
+    for (HBRUSH brush : made) {
+      if (brush != nullptr && brush != g_state.windowBrush && brush != g_state.controlBrush) {
+        DeleteObject(brush);
+      }
     }
-    for (uint32_t& c : look.colours) {
-        c = adjustColour(c, hue, saturation, brightness);
-    }
-    const bool had = g_state.attached;
-    HBRUSH windowBrush = brushOf(had ? g_state.windowBrush : nullptr, look.colours[kWindowBack],
-                                 g_state.look.colours[kWindowBack]);
-    HBRUSH controlBrush = brushOf(had ? g_state.controlBrush : nullptr, look.colours[kControlBack],
-                                  g_state.look.colours[kControlBack]);
-    if (windowBrush == nullptr || controlBrush == nullptr) {
-        const HBRUSH made[] = {windowBrush, controlBrush};
-        for (HBRUSH brush : made) {
-            if (brush != nullptr && brush != g_state.windowBrush && brush != g_state.controlBrush) {
-                DeleteObject(brush);
-            }
-        }
-        return 0;
-    }
-    if (windowBrush != g_state.windowBrush) {
-        retire(g_state.windowBrush);
-    }
-    if (controlBrush != g_state.controlBrush) {
-        retire(g_state.controlBrush);
-    }
-    g_state.look = look;
-    g_state.windowBrush = windowBrush;
-    g_state.controlBrush = controlBrush;
-    g_state.attached = true;
-    if (g_state.hook == nullptr) {
-        g_state.hook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
-    }
-    redirectSystemColours();
-    EnumThreadWindows(GetCurrentThreadId(), skinTopLevel, 0);
-    return 1;
+    return 0;
+  }
+  if (windowBrush != g_state.windowBrush) {
+    retire(g_state.windowBrush);
+  }
+  if (controlBrush != g_state.controlBrush) {
+    retire(g_state.controlBrush);
+  }
+  g_state.look = look;
+  g_state.windowBrush = windowBrush;
+  g_state.controlBrush = controlBrush;
+  g_state.attached = true;
+  if (g_state.hook == nullptr) {
+    g_state.hook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
+  }
+  redirectSystemColours();
+  EnumThreadWindows(GetCurrentThreadId(), skinTopLevel, 0);
+  return 1;
 }
 
 extern "C" BOOL WINAPI SkinLibraryEntry(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) {
-        detach();
-    }
-    return TRUE;
+  if (reason == DLL_PROCESS_DETACH) {
+    detach();
+  }
+  return TRUE;
 }

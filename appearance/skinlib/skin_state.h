@@ -10,15 +10,15 @@ namespace varnock::skinlib {
 inline constexpr int kRetiredBrushes = 16;
 
 struct SkinState {
-    bool attached;
-    skinformat::SkinLook look;
-    HHOOK hook;
-    HBRUSH windowBrush;
-    HBRUSH controlBrush;
-    // Brushes of earlier skins: the program may still hold one it got from GetSysColorBrush, so
-    // they live until the library detaches.
-    HBRUSH retired[kRetiredBrushes];
-    int retiredCount;
+  bool attached;
+  skinformat::SkinLook look;
+  HHOOK hook;
+  HBRUSH windowBrush;
+  HBRUSH controlBrush;
+  // Brushes of earlier skins: the program may still hold one it got from GetSysColorBrush, so
+  // they live until the library detaches.
+  HBRUSH retired[kRetiredBrushes];
+  int retiredCount;
 };
 
 extern SkinState g_state;

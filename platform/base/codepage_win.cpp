@@ -12,10 +12,12 @@ bool decodeStrict(unsigned codePage, std::string_view bytes, std::u16string& out
   if (bytes.empty()) return true;
   if (bytes.size() > INT_MAX) return false;
   const int inLength = static_cast<int>(bytes.size());
-  const int needed = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), inLength, nullptr, 0);
+  const int needed =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), inLength, nullptr, 0);
   if (needed <= 0) return false;
   std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), inLength, wide.data(), needed) != needed)
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), inLength, wide.data(),
+                          needed) != needed)
     return false;
   out.assign(wide.begin(), wide.end());
   return true;
@@ -29,8 +31,8 @@ bool encodeGbkStrict(std::u16string_view utf16, std::string& out) {
   const int inLength = static_cast<int>(utf16.size());
   // No best-fit: a character GBK lacks must show as '?', not as a look-alike.
   BOOL usedDefault = FALSE;
-  const int needed =
-      WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide, inLength, nullptr, 0, nullptr, &usedDefault);
+  const int needed = WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide, inLength, nullptr, 0,
+                                         nullptr, &usedDefault);
   if (needed <= 0 || usedDefault) return false;
   out.resize(static_cast<std::size_t>(needed));
   if (WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide, inLength, out.data(), needed, nullptr,

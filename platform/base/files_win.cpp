@@ -12,8 +12,9 @@ namespace varnock {
 namespace {
 
 bool readWhole(std::string_view path, Bytes& out) {
-  UniqueFileHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
@@ -76,8 +77,8 @@ bool tryReadFile(std::string_view path, Bytes& out) {
 bool writeFile(std::string_view path, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
   const std::wstring target = toWide(path);
-  const std::wstring temporary = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(counter++);
+  const std::wstring temporary =
+      target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
   UniqueFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;

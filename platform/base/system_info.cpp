@@ -10,7 +10,8 @@ namespace {
 
 Text shellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || path[0] == L'\0')
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ||
+      path[0] == L'\0')
     return {};
   Text folder = fromWide(path);
   if (folder.back() != '\\') folder += '\\';

@@ -14,7 +14,8 @@ std::wstring toWide(std::string_view gbk) {
 }
 
 std::string fromWide(std::wstring_view wide) {
-  return utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+  return utf16ToGbk(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 }  // namespace varnock

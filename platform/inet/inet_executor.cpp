@@ -55,10 +55,9 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
   const bool viaProxy = exchange.accessType == kAccessProxy;
   const std::wstring agent = toWide(exchange.agent);
   const std::wstring proxyName = toWide(exchange.proxyName);
-  UniqueInternet session(InternetOpenW(agent.c_str(),
-                                       viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
-                                       viaProxy ? proxyName.c_str() : nullptr,
-                                       viaProxy ? L"" : nullptr, 0));
+  UniqueInternet session(
+      InternetOpenW(agent.c_str(), viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                    viaProxy ? proxyName.c_str() : nullptr, viaProxy ? L"" : nullptr, 0));
   if (!session) {
     return outcome;
   }

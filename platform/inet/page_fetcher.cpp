@@ -91,8 +91,8 @@ bool internetReachable(const Text& probeUrl) {
   const InetExchange bounds;
   const std::wstring host = toWide(urlHost(probeUrl));
   UniqueInternet connection(InternetConnectW(session.get(), host.c_str(),
-                                             static_cast<INTERNET_PORT>(urlPort(probeUrl)),
-                                             nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+                                             static_cast<INTERNET_PORT>(urlPort(probeUrl)), nullptr,
+                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) {
     return false;
   }
@@ -100,7 +100,8 @@ bool internetReachable(const Text& probeUrl) {
   const std::wstring path = toWide(urlPath(probeUrl));
   UniqueInternet request(HttpOpenRequestW(
       connection.get(), L"GET", path.c_str(), nullptr, nullptr, nullptr,
-      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0), 0));
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0),
+      0));
   if (!request) {
     return false;
   }

@@ -18,9 +18,8 @@ Bytes pageRequest(const Text& url, int method = 0, const Text& postText = {},
                   const std::optional<Text>& cookies = std::nullopt,
                   Text* returnedCookies = nullptr, Text* headers = nullptr,
                   Text* returnedHeaders = nullptr, bool noRedirect = false,
-                  Bytes* postBytes = nullptr, const Text& proxy = {},
-                  bool autoMergeCookies = true, bool completeHeaders = true,
-                  bool normalizeNames = true);
+                  Bytes* postBytes = nullptr, const Text& proxy = {}, bool autoMergeCookies = true,
+                  bool completeHeaders = true, bool normalizeNames = true);
 
 // pageRequest with the URL alone; the body as text up to its first zero byte.
 [[nodiscard]] Text fetchPage(const Text& url);

@@ -31,7 +31,8 @@ bool loadSkinLibrary();
 // exactly 1, and attaches the skin to the program's windows. Returns the library's answer (0 when
 // the library is not mapped or has no attach function).
 int applySkin(int skinNumber, HWND__* window, int withShadow, int variant = kDefaultSkinVariant,
-              int shadowSize = kDefaultSkinShadowSize, std::uint32_t shadowColour = kDefaultSkinShadowColour,
-              int hue = 0, int saturation = 0, int brightness = 0);
+              int shadowSize = kDefaultSkinShadowSize,
+              std::uint32_t shadowColour = kDefaultSkinShadowColour, int hue = 0,
+              int saturation = 0, int brightness = 0);
 
 }  // namespace varnock

@@ -32,7 +32,8 @@ std::string listText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index)
   const LRESULT length = SendMessageW(hwnd, lengthMessage, static_cast<WPARAM>(index), 0);
   if (length < 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT got = SendMessageW(hwnd, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT got = SendMessageW(hwnd, textMessage, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(text.data()));
   if (got < 0) return {};
   text.resize(static_cast<std::size_t>(got));
   return narrow(text);
@@ -87,10 +88,13 @@ void Control::appendText(std::string_view text) {
 }
 
 void Control::insertText(std::string_view text) {
-  if (handle_) SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+  if (handle_)
+    SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(widen(text).c_str()));
 }
 
-bool Control::checked() const { return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool Control::checked() const {
+  return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void Control::setChecked(bool checked) {
   if (!handle_) return;
@@ -99,8 +103,8 @@ void Control::setChecked(bool checked) {
   // Radio buttons of one parent exclude each other.
   const ControlRow& mine = row();
   for (const ControlRow& other : owner_.form().controls) {
-    if (other.kind == ControlKind::RadioButton && other.name != mine.name && other.parent.name == mine.parent.name &&
-        other.parent.page == mine.parent.page) {
+    if (other.kind == ControlKind::RadioButton && other.name != mine.name &&
+        other.parent.name == mine.parent.name && other.parent.page == mine.parent.page) {
       Control& sibling = owner_.control(other.name);
       if (sibling.handle_) SendMessageW(sibling.handle_, BM_SETCHECK, BST_UNCHECKED, 0);
     }
@@ -110,47 +114,65 @@ void Control::setChecked(bool checked) {
 int Control::itemCount() const {
   if (!handle_) return 0;
   switch (kind()) {
-    case ControlKind::ComboBox: return static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
-    case ControlKind::FileListBox: return static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
-    case ControlKind::ListView: return static_cast<int>(SendMessageW(handle_, LVM_GETITEMCOUNT, 0, 0));
-    default: return 0;
+    case ControlKind::ComboBox:
+      return static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
+    case ControlKind::FileListBox:
+      return static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
+    case ControlKind::ListView:
+      return static_cast<int>(SendMessageW(handle_, LVM_GETITEMCOUNT, 0, 0));
+    default:
+      return 0;
   }
 }
 
 std::string Control::itemText(int index) const {
   if (!handle_ || index < 0) return {};
   switch (kind()) {
-    case ControlKind::ComboBox: return listText(handle_, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
-    case ControlKind::FileListBox: return listText(handle_, LB_GETTEXTLEN, LB_GETTEXT, index);
-    case ControlKind::ListView: return cell(index, 0);
-    default: return {};
+    case ControlKind::ComboBox:
+      return listText(handle_, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
+    case ControlKind::FileListBox:
+      return listText(handle_, LB_GETTEXTLEN, LB_GETTEXT, index);
+    case ControlKind::ListView:
+      return cell(index, 0);
+    default:
+      return {};
   }
 }
 
 int Control::selectedIndex() const {
   if (!handle_) return -1;
   switch (kind()) {
-    case ControlKind::ComboBox: return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
-    case ControlKind::FileListBox: return static_cast<int>(SendMessageW(handle_, LB_GETCURSEL, 0, 0));
+    case ControlKind::ComboBox:
+      return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+    case ControlKind::FileListBox:
+      return static_cast<int>(SendMessageW(handle_, LB_GETCURSEL, 0, 0));
     case ControlKind::ListView:
-      return static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    default: return -1;
+      return static_cast<int>(
+          SendMessageW(handle_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    default:
+      return -1;
   }
 }
 
 void Control::setSelectedIndex(int index) {
   if (!handle_) return;
   switch (kind()) {
-    case ControlKind::ComboBox: SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); break;
-    case ControlKind::FileListBox: SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); break;
+    case ControlKind::ComboBox:
+      SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      break;
+    case ControlKind::FileListBox:
+      SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      break;
     case ControlKind::ListView: {
       LVITEMW item{};
       item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       item.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(handle_, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      SendMessageW(handle_, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -158,20 +180,34 @@ void Control::addItem(std::string_view text) {
   if (!handle_) return;
   const std::wstring wide = widen(text);
   switch (kind()) {
-    case ControlKind::ComboBox: SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())); break;
-    case ControlKind::FileListBox: SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())); break;
-    case ControlKind::ListView: (void)addRow(text); break;
-    default: break;
+    case ControlKind::ComboBox:
+      SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+      break;
+    case ControlKind::FileListBox:
+      SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+      break;
+    case ControlKind::ListView:
+      (void)addRow(text);
+      break;
+    default:
+      break;
   }
 }
 
 void Control::clearItems() {
   if (!handle_) return;
   switch (kind()) {
-    case ControlKind::ComboBox: SendMessageW(handle_, CB_RESETCONTENT, 0, 0); break;
-    case ControlKind::FileListBox: SendMessageW(handle_, LB_RESETCONTENT, 0, 0); break;
-    case ControlKind::ListView: SendMessageW(handle_, LVM_DELETEALLITEMS, 0, 0); break;
-    default: break;
+    case ControlKind::ComboBox:
+      SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
+      break;
+    case ControlKind::FileListBox:
+      SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
+      break;
+    case ControlKind::ListView:
+      SendMessageW(handle_, LVM_DELETEALLITEMS, 0, 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -225,7 +261,8 @@ int Control::currentItem() const {
 }
 
 void Control::openGroup(int group) {
-  if (handle_ && group >= 0) SendMessageW(handle_, detail::kRollOpenGroup, static_cast<WPARAM>(group), 0);
+  if (handle_ && group >= 0)
+    SendMessageW(handle_, detail::kRollOpenGroup, static_cast<WPARAM>(group), 0);
 }
 
 void Control::setInterval(int milliseconds) {
@@ -234,7 +271,8 @@ void Control::setInterval(int milliseconds) {
   HWND top = owner_.handle();
   if (!top) return;
   KillTimer(top, static_cast<UINT_PTR>(id_));
-  if (intervalMs_ > 0) SetTimer(top, static_cast<UINT_PTR>(id_), static_cast<UINT>(intervalMs_), nullptr);
+  if (intervalMs_ > 0)
+    SetTimer(top, static_cast<UINT_PTR>(id_), static_cast<UINT>(intervalMs_), nullptr);
 }
 
 void Control::popUp() {
@@ -253,8 +291,8 @@ void Control::popUp() {
   // never takes the focus (a panel) does not take it for its menu either.
   HWND owner = detail::handOffWindow() ? detail::handOffWindow() : top;
   SetForegroundWindow(owner);
-  const int chosen = static_cast<int>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
+  const int chosen = static_cast<int>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   DestroyMenu(menu);
   if (chosen > 0 && onItemChosen) {
@@ -265,9 +303,12 @@ void Control::popUp() {
 
 FileDialogResult Control::showDialog(std::string_view initialName, unsigned options) {
   switch (kind()) {
-    case ControlKind::OpenFileDialog: return showOpenFileDialog(owner_.handle(), row().text, initialName, options);
-    case ControlKind::SaveFileDialog: return showSaveFileDialog(owner_.handle(), row().text, initialName, options);
-    default: return {};
+    case ControlKind::OpenFileDialog:
+      return showOpenFileDialog(owner_.handle(), row().text, initialName, options);
+    case ControlKind::SaveFileDialog:
+      return showSaveFileDialog(owner_.handle(), row().text, initialName, options);
+    default:
+      return {};
   }
 }
 
@@ -277,7 +318,8 @@ void Control::setCell(int rowIndex, int column, std::string_view text) {
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = wide.data();
-  SendMessageW(handle_, LVM_SETITEMTEXTW, static_cast<WPARAM>(rowIndex), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(handle_, LVM_SETITEMTEXTW, static_cast<WPARAM>(rowIndex),
+               reinterpret_cast<LPARAM>(&item));
 }
 
 std::string Control::cell(int rowIndex, int column) const {
@@ -287,7 +329,8 @@ std::string Control::cell(int rowIndex, int column) const {
   item.iSubItem = column;
   item.pszText = text.data();
   item.cchTextMax = static_cast<int>(text.size());
-  const LRESULT length = SendMessageW(handle_, LVM_GETITEMTEXTW, static_cast<WPARAM>(rowIndex), reinterpret_cast<LPARAM>(&item));
+  const LRESULT length = SendMessageW(handle_, LVM_GETITEMTEXTW, static_cast<WPARAM>(rowIndex),
+                                      reinterpret_cast<LPARAM>(&item));
   text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
   return narrow(text);
 }
@@ -299,15 +342,19 @@ int Control::addRow(std::string_view firstColumn) {
   item.mask = LVIF_TEXT;
   item.iItem = itemCount();
   item.pszText = wide.data();
-  return static_cast<int>(SendMessageW(handle_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  return static_cast<int>(
+      SendMessageW(handle_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 void Control::setProgress(int percent) {
-  if (handle_ && kind() == ControlKind::ProgressBar) SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+  if (handle_ && kind() == ControlKind::ProgressBar)
+    SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
 }
 
 int Control::progress() const {
-  return handle_ && kind() == ControlKind::ProgressBar ? static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0)) : 0;
+  return handle_ && kind() == ControlKind::ProgressBar
+             ? static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0))
+             : 0;
 }
 
 }  // namespace varnock::ui

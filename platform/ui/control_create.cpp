@@ -23,36 +23,50 @@ NativeKind nativeKind(const ControlRow& row) {
   DWORD edge = (row.flags & kBorder) ? WS_BORDER : 0;
   DWORD exEdge = (row.flags & kSunken) ? WS_EX_CLIENTEDGE : 0;
   switch (row.kind) {
-    case ControlKind::Button: return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::Button:
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
     case ControlKind::Label:
-    case ControlKind::TransparentLabel: return {L"STATIC", SS_LEFT | SS_NOTIFY | edge, exEdge};
-    case ControlKind::GroupBox: return {L"BUTTON", BS_GROUPBOX, 0};
-    case ControlKind::TabControl: return {WC_TABCONTROLW, WS_CLIPCHILDREN | WS_TABSTOP, 0};
+    case ControlKind::TransparentLabel:
+      return {L"STATIC", SS_LEFT | SS_NOTIFY | edge, exEdge};
+    case ControlKind::GroupBox:
+      return {L"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::TabControl:
+      return {WC_TABCONTROLW, WS_CLIPCHILDREN | WS_TABSTOP, 0};
     case ControlKind::FileListBox:
-      return {L"LISTBOX", LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP | edge,
+      return {L"LISTBOX",
+              LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP | edge,
               exEdge};
     case ControlKind::Edit:
-      return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | ((row.flags & kReadOnly) ? ES_READONLY : 0) | edge,
+      return {L"EDIT",
+              ES_AUTOHSCROLL | WS_TABSTOP | ((row.flags & kReadOnly) ? ES_READONLY : 0) | edge,
               (row.flags & kBorder) ? exEdge : WS_EX_CLIENTEDGE};
     case ControlKind::MultiLineEdit:
       return {L"EDIT",
               ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP | scroll |
-                  (hscroll ? ES_AUTOHSCROLL : 0) | ((row.flags & kReadOnly) ? ES_READONLY : 0) | edge,
+                  (hscroll ? ES_AUTOHSCROLL : 0) | ((row.flags & kReadOnly) ? ES_READONLY : 0) |
+                  edge,
               (row.flags & kBorder) ? exEdge : WS_EX_CLIENTEDGE};
-    case ControlKind::ComboBox: return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
-    case ControlKind::CheckBox: return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
-    case ControlKind::RadioButton: return {L"BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0};
+    case ControlKind::ComboBox:
+      return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
+    case ControlKind::CheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::RadioButton:
+      return {L"BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0};
     case ControlKind::ListView:
       return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | edge,
               (row.flags & kBorder) ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
-    case ControlKind::ProgressBar: return {PROGRESS_CLASSW, 0, 0};
-    case ControlKind::RollDownMenu: return {kRollMenuClass, 0, exEdge};
-    case ControlKind::PictureBox: return {kPanelClass, edge, exEdge};
+    case ControlKind::ProgressBar:
+      return {PROGRESS_CLASSW, 0, 0};
+    case ControlKind::RollDownMenu:
+      return {kRollMenuClass, 0, exEdge};
+    case ControlKind::PictureBox:
+      return {kPanelClass, edge, exEdge};
     case ControlKind::Timer:
     case ControlKind::PopupMenu:
     case ControlKind::OpenFileDialog:
     case ControlKind::SaveFileDialog:
-    case ControlKind::DropTarget: return {nullptr, 0, 0};
+    case ControlKind::DropTarget:
+      return {nullptr, 0, 0};
   }
   return {nullptr, 0, 0};
 }
@@ -83,7 +97,8 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
   switch (row.kind) {
     case ControlKind::Timer:
       ControlSetup::setInterval(control, row.style.intervalMs);
-      if (row.style.intervalMs > 0) SetTimer(top, static_cast<UINT_PTR>(id), static_cast<UINT>(row.style.intervalMs), nullptr);
+      if (row.style.intervalMs > 0)
+        SetTimer(top, static_cast<UINT_PTR>(id), static_cast<UINT>(row.style.intervalMs), nullptr);
       return nullptr;
     case ControlKind::DropTarget:
       DragAcceptFiles(top, TRUE);
@@ -102,17 +117,21 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
 
   HWND hwnd = nullptr;
   if (row.kind == ControlKind::PictureBox) {
-    hwnd = createPanel(parent, &control, id, style, row.left, row.top, row.width, row.height, widen(row.text));
+    hwnd = createPanel(parent, &control, id, style, row.left, row.top, row.width, row.height,
+                       widen(row.text));
     if (hwnd && native.exStyle) {
       SetWindowLongPtrW(hwnd, GWL_EXSTYLE, native.exStyle);
-      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     }
   } else {
     RollMenuGroups groups{&row.style.groups};
     const bool isRollMenu = row.kind == ControlKind::RollDownMenu;
-    const std::wstring text = (row.kind == ControlKind::ListView || isRollMenu) ? std::wstring() : widen(row.text);
+    const std::wstring text =
+        (row.kind == ControlKind::ListView || isRollMenu) ? std::wstring() : widen(row.text);
     hwnd = CreateWindowExW(native.exStyle, native.className, text.c_str(), style, row.left, row.top,
-                           row.width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           row.width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), isRollMenu ? &groups : nullptr);
   }
   if (!hwnd) return nullptr;
@@ -135,8 +154,9 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
         item.mask = TCIF_TEXT;
         item.pszText = title.data();
         SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-        HWND page = createPanel(hwnd, nullptr, 0, WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, 0,
-                                0, 0, std::wstring());
+        HWND page =
+            createPanel(hwnd, nullptr, 0, WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0,
+                        0, 0, 0, std::wstring());
         ControlSetup::addPage(control, page);
       }
       // Page titles that do not fit side by side share the width equally.
@@ -148,7 +168,8 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
         SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | TCS_FIXEDWIDTH);
         RECT first{};
         TabCtrl_GetItemRect(hwnd, 0, &first);
-        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((client.right - 4) / count, first.bottom - first.top));
+        SendMessageW(hwnd, TCM_SETITEMSIZE, 0,
+                     MAKELPARAM((client.right - 4) / count, first.bottom - first.top));
       }
       placePages(hwnd, ControlSetup::pages(control));
       break;
@@ -157,7 +178,8 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
       for (const std::string& item : row.style.items) {
         SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
       }
-      if (row.style.selected >= 0) SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(row.style.selected), 0);
+      if (row.style.selected >= 0)
+        SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(row.style.selected), 0);
       break;
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
@@ -172,7 +194,8 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.cx = columns ? (row.width - 4) / columns : 0;
         column.pszText = title.data();
-        SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+        SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&column));
       }
       break;
     }

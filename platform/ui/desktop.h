@@ -26,7 +26,7 @@ struct ScreenPoint {
   int y = 0;
 };
 [[nodiscard]] ScreenPoint cursorPosition();
-[[nodiscard]] int screenWidth();   // primary screen, pixels
+[[nodiscard]] int screenWidth();  // primary screen, pixels
 [[nodiscard]] int screenHeight();
 
 // Starts a file with its default verb (normal window, no parameters); false when the shell

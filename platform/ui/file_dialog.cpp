@@ -31,8 +31,8 @@ DWORD dialogFlags(unsigned options) {
   return flags;
 }
 
-FileDialogResult show(bool save, WindowHandle owner, std::string_view filter, std::string_view initialName,
-                      unsigned options) {
+FileDialogResult show(bool save, WindowHandle owner, std::string_view filter,
+                      std::string_view initialName, unsigned options) {
   const std::wstring filters = filterList(filter);
   std::wstring file(32768, L'\0');
   const std::wstring initial = detail::widen(initialName);
@@ -53,13 +53,13 @@ FileDialogResult show(bool save, WindowHandle owner, std::string_view filter, st
 
 }  // namespace
 
-FileDialogResult showOpenFileDialog(WindowHandle owner, std::string_view filter, std::string_view initialName,
-                                    unsigned options) {
+FileDialogResult showOpenFileDialog(WindowHandle owner, std::string_view filter,
+                                    std::string_view initialName, unsigned options) {
   return show(false, owner, filter, initialName, options);
 }
 
-FileDialogResult showSaveFileDialog(WindowHandle owner, std::string_view filter, std::string_view initialName,
-                                    unsigned options) {
+FileDialogResult showSaveFileDialog(WindowHandle owner, std::string_view filter,
+                                    std::string_view initialName, unsigned options) {
   return show(true, owner, filter, initialName, options);
 }
 

@@ -31,15 +31,15 @@ enum class ControlKind {
   RollDownMenu,      // style.groups; one group open at a time
   Edit,              // one line
   MultiLineEdit,
-  PopupMenu,         // style.items; shown by Control::popUp
-  ComboBox,          // drop-down list, not editable; style.items, style.selected
+  PopupMenu,  // style.items; shown by Control::popUp
+  ComboBox,   // drop-down list, not editable; style.items, style.selected
   CheckBox,
-  RadioButton,       // radio buttons with the same parent exclude each other
-  OpenFileDialog,    // not a window: the row's text is the filter "description|pattern|..."
+  RadioButton,     // radio buttons with the same parent exclude each other
+  OpenFileDialog,  // not a window: the row's text is the filter "description|pattern|..."
   SaveFileDialog,
-  DropTarget,        // not a window: the whole window accepts files dropped from the shell
-  ListView,          // report view; style.items are the column titles
-  ProgressBar,       // 0..100
+  DropTarget,   // not a window: the whole window accepts files dropped from the shell
+  ListView,     // report view; style.items are the column titles
+  ProgressBar,  // 0..100
 };
 
 // Row flags; a row without flags is a visible, enabled control.
@@ -78,10 +78,10 @@ struct Style {
   int fontHeight = 0;    // character height in pixels; 0: 12
   bool bold = false;
   std::uint32_t textColor = kNoColor;
-  int intervalMs = 0;                // timers
-  std::vector<std::string> items;    // tab pages, combo items, pop-up items, list-view columns
-  std::vector<MenuGroup> groups;     // roll-down menus
-  int selected = -1;                 // combo box: item selected at start
+  int intervalMs = 0;              // timers
+  std::vector<std::string> items;  // tab pages, combo items, pop-up items, list-view columns
+  std::vector<MenuGroup> groups;   // roll-down menus
+  int selected = -1;               // combo box: item selected at start
 };
 
 struct ControlRow {

@@ -49,8 +49,8 @@ bool postDelete(Window* window) {
 
 bool initFramework() {
   if (g_handOff) return true;
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
-                                                     ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES |
+                                                     ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (!detail::registerPanelClass() || !detail::registerRollMenuClass()) return false;
   if (!detail::registerWindowClass(detail::kHandOffClass, handOffProc)) return false;
@@ -70,7 +70,8 @@ int runMessageLoop() {
 }
 
 void processPendingMessages(bool includeInput) {
-  const UINT which = includeInput ? PM_REMOVE : PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
+  const UINT which =
+      includeInput ? PM_REMOVE : PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, which)) {
     if (message.message == WM_QUIT) {
@@ -96,7 +97,8 @@ Window* openWindow(std::unique_ptr<Window> window) {
 bool runOnUiThread(std::function<void()> call) {
   if (!g_handOff) return false;
   auto* parcel = new std::function<void()>(std::move(call));
-  if (PostMessageW(g_handOff, detail::kHandOffMessage, 0, reinterpret_cast<LPARAM>(parcel))) return true;
+  if (PostMessageW(g_handOff, detail::kHandOffMessage, 0, reinterpret_cast<LPARAM>(parcel)))
+    return true;
   delete parcel;
   return false;
 }
@@ -105,7 +107,8 @@ ThreadHandle::~ThreadHandle() {
   if (handle_) CloseHandle(handle_);
 }
 
-ThreadHandle::ThreadHandle(ThreadHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+ThreadHandle::ThreadHandle(ThreadHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
 
 ThreadHandle& ThreadHandle::operator=(ThreadHandle&& other) noexcept {
   if (this != &other) {

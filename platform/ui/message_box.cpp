@@ -10,23 +10,34 @@ namespace {
 
 UINT buttonsFlag(MessageButtons buttons) {
   switch (buttons) {
-    case MessageButtons::Ok: return MB_OK;
-    case MessageButtons::OkCancel: return MB_OKCANCEL;
-    case MessageButtons::AbortRetryIgnore: return MB_ABORTRETRYIGNORE;
-    case MessageButtons::YesNoCancel: return MB_YESNOCANCEL;
-    case MessageButtons::YesNo: return MB_YESNO;
-    case MessageButtons::RetryCancel: return MB_RETRYCANCEL;
+    case MessageButtons::Ok:
+      return MB_OK;
+    case MessageButtons::OkCancel:
+      return MB_OKCANCEL;
+    case MessageButtons::AbortRetryIgnore:
+      return MB_ABORTRETRYIGNORE;
+    case MessageButtons::YesNoCancel:
+      return MB_YESNOCANCEL;
+    case MessageButtons::YesNo:
+      return MB_YESNO;
+    case MessageButtons::RetryCancel:
+      return MB_RETRYCANCEL;
   }
   return MB_OK;
 }
 
 UINT iconFlag(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::None: return 0;
-    case MessageIcon::Error: return MB_ICONERROR;
-    case MessageIcon::Question: return MB_ICONQUESTION;
-    case MessageIcon::Warning: return MB_ICONWARNING;
-    case MessageIcon::Information: return MB_ICONINFORMATION;
+    case MessageIcon::None:
+      return 0;
+    case MessageIcon::Error:
+      return MB_ICONERROR;
+    case MessageIcon::Question:
+      return MB_ICONQUESTION;
+    case MessageIcon::Warning:
+      return MB_ICONWARNING;
+    case MessageIcon::Information:
+      return MB_ICONINFORMATION;
   }
   return 0;
 }
@@ -41,7 +52,8 @@ int messageBox(std::string_view text, const MessageOptions& options) {
     flags |= MB_TASKMODAL;
   }
   const std::string_view title = options.title.empty() ? kDefaultMessageTitle : options.title;
-  const int pressed = MessageBoxW(options.owner, detail::widen(text).c_str(), detail::widen(title).c_str(), flags);
+  const int pressed =
+      MessageBoxW(options.owner, detail::widen(text).c_str(), detail::widen(title).c_str(), flags);
   // IDOK..IDNO are 1..7; the program numbers them 0..6.
   if (pressed >= IDOK && pressed <= IDNO) return pressed - 1;
   return pressed == 0 ? -1 : kAnswerCancel;

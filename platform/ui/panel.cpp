@@ -15,7 +15,9 @@ struct Panel {
   HBITMAP bitmap = nullptr;    // owned
 };
 
-Panel* panelOf(HWND hwnd) { return reinterpret_cast<Panel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+Panel* panelOf(HWND hwnd) {
+  return reinterpret_cast<Panel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 bool wantsMouse(const Control* control) {
   return control && (control->onMouseDown || control->onClicked);
@@ -32,7 +34,8 @@ void paintPanel(HWND hwnd, const Panel& panel) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, panel.bitmap);
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight,
+               SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
   } else {
@@ -45,8 +48,9 @@ LRESULT CALLBACK panelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   Panel* panel = panelOf(hwnd);
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+      SetWindowLongPtrW(
+          hwnd, GWLP_USERDATA,
+          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
       break;
     case WM_NCDESTROY:
       if (panel) {
@@ -89,14 +93,16 @@ LRESULT CALLBACK panelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK forwarderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+LRESULT CALLBACK forwarderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, forwarderProc, id);
   if (isForwardedToRoot(message)) return SendMessageW(rootOf(hwnd), message, wParam, lParam);
   if (message == WM_NCHITTEST) return HTTRANSPARENT;
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK labelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+LRESULT CALLBACK labelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                           DWORD_PTR data) {
   auto* control = reinterpret_cast<Control*>(data);
   switch (message) {
     case WM_NCDESTROY:
@@ -121,7 +127,8 @@ LRESULT CALLBACK labelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         RECT place;
         GetWindowRect(hwnd, &place);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
-        RedrawWindow(parent, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(parent, &place, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return result;
       }
       break;
@@ -151,15 +158,16 @@ bool isForwardedToRoot(UINT message) {
 
 bool registerPanelClass() { return registerWindowClass(kPanelClass, panelProc); }
 
-HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, int top, int width, int height,
-                 const std::wstring& bitmapName) {
+HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, int top, int width,
+                 int height, const std::wstring& bitmapName) {
   auto* panel = new Panel{control, nullptr};
   if (!bitmapName.empty()) {
-    panel->bitmap = static_cast<HBITMAP>(
-        LoadImageW(GetModuleHandleW(nullptr), bitmapName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    panel->bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), bitmapName.c_str(),
+                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   }
   HWND hwnd = CreateWindowExW(0, kPanelClass, L"", style, left, top, width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), panel);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), panel);
   if (!hwnd) {
     if (panel->bitmap) DeleteObject(panel->bitmap);
     delete panel;

@@ -13,7 +13,8 @@ void setWindowText(WindowHandle window, std::string_view text) {
 std::string windowText(WindowHandle window) {
   if (!window || !IsWindow(window)) return {};
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return detail::narrow(text);
 }
 

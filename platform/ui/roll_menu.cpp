@@ -34,11 +34,14 @@ struct RollMenu {
   }
 };
 
-RollMenu* menuOf(HWND hwnd) { return reinterpret_cast<RollMenu*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+RollMenu* menuOf(HWND hwnd) {
+  return reinterpret_cast<RollMenu*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 void drawText(HDC dc, const std::string& text, RECT box, UINT format) {
   const std::wstring wide = widen(text);
-  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, format | DT_SINGLELINE | DT_VCENTER);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box,
+            format | DT_SINGLELINE | DT_VCENTER);
 }
 
 void paint(HWND hwnd, const RollMenu& menu) {
@@ -64,14 +67,16 @@ void paint(HWND hwnd, const RollMenu& menu) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       const auto band = layout.item(static_cast<int>(i));
       RECT box{0, band.top, client.right, band.bottom};
-      const bool marked = static_cast<int>(i) == menu.chosenItem || static_cast<int>(i) == menu.hotItem;
+      const bool marked =
+          static_cast<int>(i) == menu.chosenItem || static_cast<int>(i) == menu.hotItem;
       if (marked) FillRect(dc, &box, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetTextColor(dc, GetSysColor(marked ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       box.left += 16;
       drawText(dc, items[i], box, DT_LEFT);
     }
     // Headers below the open group are drawn last so that items never cover them.
-    for (std::size_t g = static_cast<std::size_t>(menu.openGroup) + 1; g < menu.groups.size(); ++g) drawHeader(g);
+    for (std::size_t g = static_cast<std::size_t>(menu.openGroup) + 1; g < menu.groups.size(); ++g)
+      drawHeader(g);
   }
   if (oldFont) SelectObject(dc, oldFont);
   EndPaint(hwnd, &ps);
@@ -79,7 +84,9 @@ void paint(HWND hwnd, const RollMenu& menu) {
 
 void choose(HWND hwnd, RollMenu& menu, int group, int item) {
   if (group < 0 || static_cast<std::size_t>(group) >= menu.groups.size()) return;
-  if (item < 0 || static_cast<std::size_t>(item) >= menu.groups[static_cast<std::size_t>(group)].items.size()) return;
+  if (item < 0 ||
+      static_cast<std::size_t>(item) >= menu.groups[static_cast<std::size_t>(group)].items.size())
+    return;
   menu.openGroup = group;
   menu.chosenItem = item;
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -91,7 +98,8 @@ LRESULT CALLBACK rollMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   RollMenu* menu = menuOf(hwnd);
   switch (message) {
     case WM_NCCREATE: {
-      const auto* source = static_cast<const RollMenuGroups*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      const auto* source = static_cast<const RollMenuGroups*>(
+          reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       auto* made = new RollMenu;
       if (source && source->groups) made->groups = *source->groups;
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));

@@ -25,7 +25,8 @@ RollMenuLayout::Hit RollMenuLayout::hitTest(int y) const {
   const int itemsBottom = groups > openGroup + 1 ? header(openGroup + 1).top : height;
   for (int i = 0; i < itemCounts[static_cast<std::size_t>(openGroup)]; ++i) {
     const Band band = item(i);
-    if (y >= band.top && y < band.bottom && band.bottom <= itemsBottom) return {Hit::Item, openGroup, i};
+    if (y >= band.top && y < band.bottom && band.bottom <= itemsBottom)
+      return {Hit::Item, openGroup, i};
   }
   return {};
 }

@@ -59,8 +59,15 @@ bool fontInstalled(const std::wstring& face) {
 // the character set, which may lack Latin letters: "说明.txt" would show boxes.)
 std::wstring usableFace(const std::wstring& wanted) {
   if (fontInstalled(wanted)) return wanted;
-  static const wchar_t* const fallbacks[] = {L"宋体", L"SimSun", L"微软雅黑", L"Microsoft YaHei", L"黑体", L"SimHei",
-                                             L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"Source Han Sans SC"};
+  static const wchar_t* const fallbacks[] = {L"宋体",
+                                             L"SimSun",
+                                             L"微软雅黑",
+                                             L"Microsoft YaHei",
+                                             L"黑体",
+                                             L"SimHei",
+                                             L"WenQuanYi Micro Hei",
+                                             L"Noto Sans CJK SC",
+                                             L"Source Han Sans SC"};
   for (const wchar_t* face : fallbacks) {
     if (fontInstalled(face)) return face;
   }
@@ -68,10 +75,11 @@ std::wstring usableFace(const std::wstring& wanted) {
 }
 
 HFONT makeFont(const std::string& name, int height, bool bold) {
-  const std::wstring face = usableFace(widen(name.empty() ? std::string_view("宋体") : std::string_view(name)));
-  return CreateFontW(-(height > 0 ? height : 12), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  const std::wstring face =
+      usableFace(widen(name.empty() ? std::string_view("宋体") : std::string_view(name)));
+  return CreateFontW(-(height > 0 ? height : 12), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 bool registerWindowClass(const std::wstring& className) {
@@ -90,15 +98,21 @@ bool registerWindowClass(const std::wstring& className) {
 // neither when it appears nor when it is clicked. (Under wine this also keeps the window
 // manager from managing it: a managed window is kept from leaving the screen, and docking
 // moves the panel above the top edge.)
-bool isPanel(const WindowSpec& shape) { return shape.frame == Frame::None && (shape.flags & kTopmost); }
+bool isPanel(const WindowSpec& shape) {
+  return shape.frame == Frame::None && (shape.flags & kTopmost);
+}
 
 int trayAction(LPARAM lParam) {
   switch (LOWORD(lParam)) {
-    case WM_LBUTTONUP: return 1;
-    case WM_LBUTTONDBLCLK: return 2;
+    case WM_LBUTTONUP:
+      return 1;
+    case WM_LBUTTONDBLCLK:
+      return 2;
     case WM_RBUTTONUP:
-    case WM_CONTEXTMENU: return 3;
-    default: return 0;
+    case WM_CONTEXTMENU:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -132,8 +146,12 @@ bool Window::create() {
 
   DWORD style = WS_CLIPSIBLINGS;
   switch (shape.frame) {
-    case Frame::None: style |= WS_POPUP; break;
-    case Frame::Fixed: style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; break;
+    case Frame::None:
+      style |= WS_POPUP;
+      break;
+    case Frame::Fixed:
+      style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+      break;
     case Frame::Resizable:
       style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
       break;
@@ -148,9 +166,9 @@ bool Window::create() {
     x = CW_USEDEFAULT;
     y = CW_USEDEFAULT;
   }
-  HWND hwnd = CreateWindowExW(exStyle, className.c_str(), widen(shape.title).c_str(), style, x, y,
-                              shape.width, shape.height, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
+  HWND hwnd =
+      CreateWindowExW(exStyle, className.c_str(), widen(shape.title).c_str(), style, x, y,
+                      shape.width, shape.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd) return false;
 
   HFONT defaultFont = makeFont({}, 0, false);
@@ -236,7 +254,8 @@ void Window::setTitle(std::string_view title) {
 std::string Window::title() const {
   if (!handle_) return {};
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
   return narrow(text);
 }
 
@@ -317,7 +336,8 @@ bool Window::addTrayIcon(std::string_view tip, unsigned id) {
   // The tip is cut to 62 bytes, never inside a double-byte character.
   std::size_t cut = 0;
   while (cut < tip.size()) {
-    const std::size_t step = (static_cast<unsigned char>(tip[cut]) >= 0x81 && cut + 1 < tip.size()) ? 2 : 1;
+    const std::size_t step =
+        (static_cast<unsigned char>(tip[cut]) >= 0x81 && cut + 1 < tip.size()) ? 2 : 1;
     if (cut + step > 62) break;
     cut += step;
   }
@@ -342,7 +362,8 @@ Window* Window::fromHandle(WindowHandle handle) {
   if (!handle) return nullptr;
   wchar_t name[64] = {};
   GetClassNameW(handle, name, 64);
-  if (wcsncmp(name, detail::kWindowClassPrefix, wcslen(detail::kWindowClassPrefix)) != 0) return nullptr;
+  if (wcsncmp(name, detail::kWindowClassPrefix, wcslen(detail::kWindowClassPrefix)) != 0)
+    return nullptr;
   return reinterpret_cast<Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
 }
 
@@ -415,7 +436,8 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
           if (code == LBN_SELCHANGE) fire(c->onChanged);
           break;
         case ControlKind::RollDownMenu:
-          if (code == detail::kRollMenuChosen) fire(c->onItemChosen, c->currentGroup(), c->currentItem());
+          if (code == detail::kRollMenuChosen)
+            fire(c->onItemChosen, c->currentGroup(), c->currentItem());
           break;
         default:
           break;
@@ -447,7 +469,8 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       Control* c = w.controlById(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
       if (!c) break;
       HDC dc = reinterpret_cast<HDC>(wParam);
-      const COLORREF text = c->textColor_ == kNoColor ? GetSysColor(COLOR_WINDOWTEXT) : c->textColor_;
+      const COLORREF text =
+          c->textColor_ == kNoColor ? GetSysColor(COLOR_WINDOWTEXT) : c->textColor_;
       if (c->kind() == ControlKind::TransparentLabel) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, text);
@@ -501,7 +524,8 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       w.hotKeys_.clear();
       w.removeTrayIcon();
       for (auto& control : w.controls_) {
-        if (control->kind() == ControlKind::Timer) KillTimer(hwnd, static_cast<UINT_PTR>(control->id()));
+        if (control->kind() == ControlKind::Timer)
+          KillTimer(hwnd, static_cast<UINT_PTR>(control->id()));
       }
       return 0;
     default:

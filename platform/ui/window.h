@@ -140,7 +140,7 @@ class Control {
   std::string folder_;
   int intervalMs_ = 0;
   std::uint32_t textColor_ = kNoColor;
-  void* font_ = nullptr;  // HFONT owned by the window's font cache
+  void* font_ = nullptr;             // HFONT owned by the window's font cache
   std::vector<WindowHandle> pages_;  // tab controls: one panel per page
 };
 

@@ -20,8 +20,8 @@ T valueOf(const T* source) {
 }  // namespace
 
 Text webRequest(const Text& url, int method, const Text& postText, const Text& cookies,
-                Text* returnedCookies, const Text& headers, Text* returnedHeaders,
-                bool noRedirect, const Text& userName, const Text& password, const Text& proxy,
+                Text* returnedCookies, const Text& headers, Text* returnedHeaders, bool noRedirect,
+                const Text& userName, const Text& password, const Text& proxy,
                 const Text& proxyUserName, const Text& proxyPassword, int timeoutSeconds,
                 Text* location, Text* status, Bytes* responseBytes, bool autoMergeCookies,
                 bool completeHeaders, const Bytes& postBytes, bool normalizeNames) {

@@ -14,14 +14,12 @@
 namespace varnock {
 
 Text webRequest(const Text& url, int method = 0, const Text& postText = {},
-                const Text& cookies = {}, Text* returnedCookies = nullptr,
-                const Text& headers = {}, Text* returnedHeaders = nullptr,
-                bool noRedirect = false, const Text& userName = {}, const Text& password = {},
-                const Text& proxy = {}, const Text& proxyUserName = {},
-                const Text& proxyPassword = {}, int timeoutSeconds = 0,
-                Text* location = nullptr, Text* status = nullptr,
-                Bytes* responseBytes = nullptr, bool autoMergeCookies = true,
-                bool completeHeaders = true, const Bytes& postBytes = {},
-                bool normalizeNames = true);
+                const Text& cookies = {}, Text* returnedCookies = nullptr, const Text& headers = {},
+                Text* returnedHeaders = nullptr, bool noRedirect = false, const Text& userName = {},
+                const Text& password = {}, const Text& proxy = {}, const Text& proxyUserName = {},
+                const Text& proxyPassword = {}, int timeoutSeconds = 0, Text* location = nullptr,
+                Text* status = nullptr, Bytes* responseBytes = nullptr,
+                bool autoMergeCookies = true, bool completeHeaders = true,
+                const Bytes& postBytes = {}, bool normalizeNames = true);
 
 }  // namespace varnock

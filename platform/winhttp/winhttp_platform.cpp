@@ -28,8 +28,8 @@ std::wstring wide(const Text& text) {
 // `length` UTF-16 characters from WinHTTP as GBK text.
 Text ansi(const wchar_t* characters, std::size_t length) {
   if (characters == nullptr || length == 0) return {};
-  return wideToAnsi(std::string_view(reinterpret_cast<const char*>(characters),
-                                     length * sizeof(wchar_t)));
+  return wideToAnsi(
+      std::string_view(reinterpret_cast<const char*>(characters), length * sizeof(wchar_t)));
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ bool WinHttpPlatform::setCredentials(CredentialTarget target, const Text& userNa
                                      const Text& password) {
   const std::wstring wideUser = wide(userName);
   std::wstring widePassword = wide(password);
-  const DWORD targetNumber = target == CredentialTarget::server ? WINHTTP_AUTH_TARGET_SERVER
-                                                                : WINHTTP_AUTH_TARGET_PROXY;
+  const DWORD targetNumber =
+      target == CredentialTarget::server ? WINHTTP_AUTH_TARGET_SERVER : WINHTTP_AUTH_TARGET_PROXY;
   const BOOL ok = WinHttpSetCredentials(request_.get(), targetNumber, WINHTTP_AUTH_SCHEME_BASIC,
                                         wideUser.c_str(), widePassword.c_str(), nullptr);
   // WinHTTP keeps its own copy; ours does not outlive the call.
@@ -126,8 +126,8 @@ bool WinHttpPlatform::addRequestHeaders(const Text& block) {
 bool WinHttpPlatform::sendRequest(const Bytes& body) {
   const DWORD length = static_cast<DWORD>(body.size());
   LPVOID data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
-  return WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length,
-                            length, 0) != FALSE;
+  return WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length,
+                            0) != FALSE;
 }
 
 bool WinHttpPlatform::receiveResponse() {

@@ -26,8 +26,7 @@ class WinHttpPlatform final : public HttpPlatform {
   bool setTimeouts(int milliseconds) override;
   bool connect(const Text& host, int port) override;
   bool openRequest(const Text& verb, const Text& objectName, bool secure) override;
-  bool setCredentials(CredentialTarget target, const Text& userName,
-                      const Text& password) override;
+  bool setCredentials(CredentialTarget target, const Text& userName, const Text& password) override;
   bool setOption(unsigned long option, unsigned long value) override;
   bool addRequestHeaders(const Text& block) override;
   bool sendRequest(const Bytes& body) override;

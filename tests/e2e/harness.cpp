@@ -25,7 +25,8 @@ ProgramFolder makeProgramFolder(const std::wstring& root, const std::wstring& pr
   fs::create_directories(root);
   fs::copy_file(program, fs::path(root) / L"Varnock.exe", fs::copy_options::overwrite_existing);
   for (const wchar_t* sub : {L"exe", L"TJ", L"pz"}) {
-    fs::copy(fs::path(releaseAssets) / sub, fs::path(root) / sub, fs::copy_options::recursive, ignored);
+    fs::copy(fs::path(releaseAssets) / sub, fs::path(root) / sub, fs::copy_options::recursive,
+             ignored);
   }
   return {root};
 }
@@ -36,8 +37,8 @@ RunningProgram::RunningProgram(const std::wstring& exe) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                     &info)) {
+  if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     folder.c_str(), &startup, &info)) {
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     id_ = info.dwProcessId;
@@ -54,7 +55,8 @@ RunningProgram::~RunningProgram() {
 }
 
 DWORD RunningProgram::waitForExit(DWORD milliseconds) {
-  if (!process_ || WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  if (!process_ || WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0)
+    return STILL_ACTIVE;
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process_, &code);
   return code;
@@ -126,7 +128,8 @@ HWND findControl(HWND top, const ui::Form& form, std::string_view name) {
 std::string text(HWND window) {
   wchar_t buffer[4096] = {};
   DWORD_PTR length = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000, &length);
+  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                      3000, &length);
   return fromWide(std::wstring_view(buffer, length));
 }
 
@@ -135,8 +138,10 @@ std::vector<std::string> listBoxItems(HWND listBox) {
   const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
     wchar_t buffer[1024] = {};
-    const LRESULT length = SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-    items.push_back(fromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0)));
+    const LRESULT length =
+        SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+    items.push_back(
+        fromWide(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0)));
   }
   return items;
 }
@@ -153,8 +158,10 @@ namespace {
 void sendMouse(DWORD flags, int x, int y) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-  input.mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+  input.mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) /
+                                  (GetSystemMetrics(SM_CXSCREEN) - 1));
+  input.mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) /
+                                  (GetSystemMetrics(SM_CYSCREEN) - 1));
   input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
 }

@@ -42,8 +42,8 @@ class ToolbarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\" + toWide(name), windowsPath(VARNOCK_EXE),
-                                windowsPath(RELEASE_ASSETS));
+    folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\" + toWide(name),
+                                windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
     fs::copy_file(windowsPath(MARKER_EXE), fs::path(folder_.root) / L"exe" / L"标记程序.exe");
     moveMouse(5, 900);  // away from where the toolbar goes
     program_ = std::make_unique<RunningProgram>(folder_.exe());
@@ -61,7 +61,9 @@ class ToolbarTest : public ::testing::Test {
 
   HWND control(const char* name) const { return findControl(toolbar_, forms::toolbarForm(), name); }
 
-  void chooseMenuItem(int group, int item) { chooseRollMenuItem(control("卷帘式菜单1"), group, item); }
+  void chooseMenuItem(int group, int item) {
+    chooseRollMenuItem(control("卷帘式菜单1"), group, item);
+  }
 
   HWND trayWindow() const { return findWindowTitled(L"Wine System Tray"); }
 
@@ -77,7 +79,8 @@ class ToolbarTest : public ::testing::Test {
   void minimiseWithTheDashLabel() {
     Sleep(1000);  // a window just shown again takes a moment before real clicks reach it
     clickCentre(control("透明标签3"));
-    ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); })) << "the \"--\" label hides the toolbar" << IsIconic(toolbar_) << IsWindowVisible(toolbar_);
+    ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); }))
+        << "the \"--\" label hides the toolbar" << IsIconic(toolbar_) << IsWindowVisible(toolbar_);
   }
 
   ProgramFolder folder_;
@@ -98,7 +101,8 @@ TEST_F(ToolbarTest, IsABorderlessTopmostPanelOfTheFormsSize) {
               (onlineCount.rfind("当", 0) == 0 && onlineCount.size() >= 4 &&
                onlineCount.compare(onlineCount.size() - 2, 2, "线") == 0))
       << onlineCount;
-  for (const char* name : {"按钮2", "按钮3", "按钮4", "按钮5", "选择夹1", "卷帘式菜单1", "文件框1", "按钮1"}) {
+  for (const char* name :
+       {"按钮2", "按钮3", "按钮4", "按钮5", "选择夹1", "卷帘式菜单1", "文件框1", "按钮1"}) {
     EXPECT_NE(control(name), nullptr) << name;
   }
 }
@@ -120,7 +124,8 @@ TEST_F(ToolbarTest, WearsSkinEight) {
 
 TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   SendMessageW(control("按钮3"), BM_CLICK, 0, 0);
-  EXPECT_EQ(listBoxItems(control("文件框1")), (std::vector<std::string>{"标记程序.exe", "说明.txt"}));
+  EXPECT_EQ(listBoxItems(control("文件框1")),
+            (std::vector<std::string>{"标记程序.exe", "说明.txt"}));
   SendMessageW(control("按钮4"), BM_CLICK, 0, 0);
   EXPECT_EQ(listBoxItems(control("文件框2")), std::vector<std::string>{"sample-atlas.pdf"});
   EXPECT_TRUE(IsWindowVisible(GetParent(control("文件框2"))));
@@ -131,7 +136,8 @@ TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   std::ofstream(fs::path(folder_.root) / L"exe" / L"工具.bat") << "@echo off";
   EXPECT_EQ(listBoxItems(control("文件框2")).size(), 1u);
   SendMessageW(control("按钮4"), BM_CLICK, 0, 0);
-  EXPECT_EQ(listBoxItems(control("文件框2")), (std::vector<std::string>{"sample-atlas.pdf", "新图集.pdf"}));
+  EXPECT_EQ(listBoxItems(control("文件框2")),
+            (std::vector<std::string>{"sample-atlas.pdf", "新图集.pdf"}));
 
   SendMessageW(control("按钮5"), BM_CLICK, 0, 0);
   EXPECT_TRUE(IsWindowVisible(control("按钮1")));
@@ -143,7 +149,8 @@ TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   click(tabRect.left + 2 + titleWidth + titleWidth / 2, tabRect.top + 10);
   EXPECT_TRUE(waitUntil([&] { return listBoxItems(control("文件框1")).size() == 3; }));
   SendMessageW(control("按钮2"), BM_CLICK, 0, 0);
-  EXPECT_TRUE(IsWindowVisible(control("卷帘式菜单1")) && IsWindowVisible(GetParent(control("卷帘式菜单1"))));
+  EXPECT_TRUE(IsWindowVisible(control("卷帘式菜单1")) &&
+              IsWindowVisible(GetParent(control("卷帘式菜单1"))));
 }
 
 TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) {
@@ -224,9 +231,10 @@ TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
   const RECT r = screenRect(pending);
   EXPECT_EQ(r.right - r.left, 380);
   EXPECT_EQ(r.bottom - r.top, 250);
-  EXPECT_EQ(text(findControl(pending, forms::pendingForm(), "编辑框1")),
-            std::string("功能尚未完善。。。。等待更新版本。\r\n\r\n\r\n\r\n如有好的建议，联系邮箱  ") +
-                settings::kContactEmail);
+  EXPECT_EQ(
+      text(findControl(pending, forms::pendingForm(), "编辑框1")),
+      std::string("功能尚未完善。。。。等待更新版本。\r\n\r\n\r\n\r\n如有好的建议，联系邮箱  ") +
+          settings::kContactEmail);
 
   ShowWindow(pending, SW_MINIMIZE);
   ASSERT_TRUE(waitUntil([&] { return IsIconic(pending) != 0; }));
@@ -242,7 +250,8 @@ TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
   EXPECT_EQ(screenRect(toolbar_).top, 1) << "below the edge it never hides";
 
   SetWindowPos(toolbar_, nullptr, left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 2 - 422; })) << screenRect(toolbar_).top;
+  ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 2 - 422; }))
+      << screenRect(toolbar_).top;
   EXPECT_EQ(screenRect(toolbar_).left, left);
 
   Sleep(400);

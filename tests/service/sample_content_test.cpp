@@ -29,8 +29,8 @@ TEST(SampleContent, SupportersListHasRecordsOfSixFields) {
   const std::string utf8 = gbkToUtf8(readFile(kContent + "/test/mx.txt"));
   const std::regex record("ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD", std::regex::icase);
   std::vector<std::vector<std::string>> records;
-  for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), record); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), record);
+       it != std::sregex_iterator(); ++it) {
     std::vector<std::string> fields;
     for (int group = 1; group <= 6; ++group) {
       fields.push_back((*it)[group].str());

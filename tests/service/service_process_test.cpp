@@ -33,9 +33,10 @@ TEST(ServiceProgram, ServesTheSampleContentAndStopsOnSigterm) {
   const std::string logPath = testing::TempDir() + "varnock-service-test.log";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   const char* argv[] = {VARNOCK_SERVICE_PROGRAM, "--port", port.c_str(), "--content",
-                        content.c_str(), nullptr};
+                        content.c_str(),         nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, VARNOCK_SERVICE_PROGRAM, &actions, nullptr,
                         const_cast<char* const*>(argv), environ),

@@ -19,8 +19,8 @@ namespace varnock::service {
 namespace {
 
 // Compiled with UTF-8 literals (httplib): GBK bytes are written out.
-const std::string kDang = "\xB5\xB1";   // 当
-const std::string kXian = "\xCF\xDF";   // 线
+const std::string kDang = "\xB5\xB1";  // 当
+const std::string kXian = "\xCF\xDF";  // 线
 
 TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
   struct Case {
@@ -32,7 +32,12 @@ TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
     int threads;
   } cases[] = {
       {{}, true, 18080, "content", "127.0.0.1", 8},
-      {{"--port", "18380", "--content", "/srv/varnock"}, true, 18380, "/srv/varnock", "127.0.0.1", 8},
+      {{"--port", "18380", "--content", "/srv/varnock"},
+       true,
+       18380,
+       "/srv/varnock",
+       "127.0.0.1",
+       8},
       {{"--listen", "0.0.0.0", "--threads", "2", "--port", "0"}, true, 0, "content", "0.0.0.0", 2},
       {{"--port"}, false, 0, "", "", 0},
       {{"--port", "65536"}, false, 0, "", "", 0},
@@ -65,9 +70,10 @@ TEST(OnlineTracker, CountsClientsSeenWithinTheWindow) {
     int at;
     int expected;
   } polls[] = {
-      {"10.0.0.1", 0, 1},  {"10.0.0.1", 3, 1},  {"10.0.0.2", 4, 2},  {"10.0.0.3", 6, 3},
-      {"10.0.0.1", 15, 3},  // .2 last seen at 4 and .3 at 6: both within 12 s of 15
-      {"10.0.0.1", 17, 2},  // .2 is now 13 s old
+      {"10.0.0.1", 0, 1},  {"10.0.0.1", 3, 1},  {"10.0.0.2", 4, 2},
+      {"10.0.0.3", 6, 3},  {"10.0.0.1", 15, 3},  // .2 last seen at 4 and .3 at 6: both within 12 s
+                                                 // of 15
+      {"10.0.0.1", 17, 2},                       // .2 is now 13 s old
       {"10.0.0.1", 40, 1},
   };
   OnlineTracker tracker(seconds(12));
@@ -77,7 +83,10 @@ TEST(OnlineTracker, CountsClientsSeenWithinTheWindow) {
 }
 
 TEST(OnlineTracker, PhraseBeginsAndEndsWithTheMarkers) {
-  EXPECT_EQ(onlineCountPhrase(3), "\xB5\xB1\xC7\xB0\xD3\xD0" "3" "\xC8\xCB\xD4\xDA\xCF\xDF");
+  EXPECT_EQ(onlineCountPhrase(3),
+            "\xB5\xB1\xC7\xB0\xD3\xD0"
+            "3"
+            "\xC8\xCB\xD4\xDA\xCF\xDF");
   const std::string phrase = onlineCountPhrase(120);
   EXPECT_EQ(phrase.substr(0, 2), kDang);
   EXPECT_EQ(phrase.substr(phrase.size() - 2), kXian);
@@ -146,7 +155,9 @@ class RunningService {
 TEST(ContentService, ServesTheFourResources) {
   TempContent content;
   const std::string home = "<html>#2.0# \xA3\xA1http://u/\xA3\xA1</html>";
-  const std::string supporters = "ASD\xD5\xC5" "A1A2A3A4A5ASD\r\n";
+  const std::string supporters =
+      "ASD\xD5\xC5"
+      "A1A2A3A4A5ASD\r\n";
   const std::string music("\xFF\xFB\x14\xC0\0\0\0", 7);
   content.write("index.html", home);
   content.write("test/mx.txt", supporters);
@@ -189,8 +200,9 @@ TEST(ContentService, ServesTheFourResources) {
   ASSERT_EQ(log.size(), std::size(cases) + 1);
   // Lines of requests on different connections may come in either order.
   auto logged = [&log](const std::string& part) {
-    return std::any_of(log.begin(), log.end(),
-                       [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(log.begin(), log.end(), [&part](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
   };
   EXPECT_TRUE(logged(" 127.0.0.1 GET / 200 ")) << testing::PrintToString(log);
   EXPECT_TRUE(logged(" GET /test/online.asp 200 ")) << testing::PrintToString(log);

@@ -14,8 +14,8 @@ TEST(CodePage, GbkAndUtf16RoundTrip) {
   } cases[] = {
       {"工程量计算表格", u"工程量计算表格"},
       {"a1 \r\n", u"a1 \r\n"},
-      {"\xA1\xA1", u"\u3000"},                   // ideographic space
-      {"\xA3\xB1\xA3\xB2", u"\uFF11\uFF12"},     // full-width digits
+      {"\xA1\xA1", u"\u3000"},                // ideographic space
+      {"\xA3\xB1\xA3\xB2", u"\uFF11\uFF12"},  // full-width digits
       {"", u""},
       {"鸣谢：图集下载", u"鸣谢：图集下载"},
   };
@@ -30,8 +30,10 @@ TEST(CodePage, InvalidGbkBecomesReplacementCharacters) {
     std::string gbk;
     std::u16string utf16;
   } cases[] = {
-      {"a\xB0", u"a\uFFFD"},              // lead byte with nothing after it
-      {"\xFF" "b", u"\uFFFDb"},
+      {"a\xB0", u"a\uFFFD"},  // lead byte with nothing after it
+      {"\xFF"
+       "b",
+       u"\uFFFDb"},
       {"中\xFF中", u"中\uFFFD中"},
   };
   for (const Case& c : cases) EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
@@ -42,9 +44,9 @@ TEST(CodePage, CharactersGbkLacksBecomeQuestionMarks) {
     std::u16string utf16;
     std::string gbk;
   } cases[] = {
-      {u"a\U0001F600b", "a?b"},                 // one mark for a surrogate pair
-      {u"\u0E01中", "?中"},                     // Thai
-      {std::u16string{0xD800, u'a'}, "?a"},     // lone surrogate
+      {u"a\U0001F600b", "a?b"},              // one mark for a surrogate pair
+      {u"\u0E01中", "?中"},                  // Thai
+      {std::u16string{0xD800, u'a'}, "?a"},  // lone surrogate
       {std::u16string{u'a', 0xDC00}, "a?"},
   };
   for (const Case& c : cases) EXPECT_EQ(utf16ToGbk(c.utf16), c.gbk);
@@ -63,23 +65,36 @@ TEST(CodePage, DeclaredCharsetsDecodeToGbk) {
     std::string expected;
   } cases[] = {
       {"utf-8", "\xE5\xB7\xA5\xE7\xA8\x8B", "工程"},
-      {"UTF-8", "\xEF\xBB\xBF" "a\xE4\xB8\xAD", "a中"},        // byte-order mark dropped
-      {"utf8", "a\xC0\xAF" "b", "a??b"},                       // overlong form
-      {"utf-8", "\xE4\xB8", "??"},                             // cut short
-      {"utf-8", "\xED\xA0\x80", "???"},                        // encoded surrogate
+      {"UTF-8",
+       "\xEF\xBB\xBF"
+       "a\xE4\xB8\xAD",
+       "a中"},  // byte-order mark dropped
+      {"utf8",
+       "a\xC0\xAF"
+       "b",
+       "a??b"},                          // overlong form
+      {"utf-8", "\xE4\xB8", "??"},       // cut short
+      {"utf-8", "\xED\xA0\x80", "???"},  // encoded surrogate
       {"GBK", std::string("\xB9\xA4\0x", 4), std::string("\xB9\xA4\0x", 4)},
       {"gb2312", "工程", "工程"},
       {"big5", "\xA4\xA4\xA4\xE5", "中文"},
-      {"gb18030", "\xD6\xD0\x81\x30\x81\x30" "a", "中?a"},     // U+0080 has no GBK form
-      {"GB18030", "\x95\x32\x82\x36\xD6\xD0", "?中"},           // U+20000, a four-byte form
-      {"iso-8859-1", "caf\xE9", "caf\xA8\xA6"},                // é exists in GBK (pinyin)
-      {"Windows-1252", "\x93hi\x94", "\xA1\xB0hi\xA1\xB1"},    // curly quotes
+      {"gb18030",
+       "\xD6\xD0\x81\x30\x81\x30"
+       "a",
+       "中?a"},                                              // U+0080 has no GBK form
+      {"GB18030", "\x95\x32\x82\x36\xD6\xD0", "?中"},        // U+20000, a four-byte form
+      {"iso-8859-1", "caf\xE9", "caf\xA8\xA6"},              // é exists in GBK (pinyin)
+      {"Windows-1252", "\x93hi\x94", "\xA1\xB0hi\xA1\xB1"},  // curly quotes
       {"us-ascii", "plain", "plain"},
       {"utf-16le", std::string("a\0\x2D\x4E", 4), "a中"},
       {"UTF-16BE", std::string("\0a\x4E\x2D", 4), "a中"},
       {"utf-16", std::string("\xFE\xFF\0a", 4), "a"},
-      {"utf-16", std::string("\xFF\xFE" "a\0", 4), "a"},
-      {"utf-16le", "a", "?"},                                  // odd byte count
+      {"utf-16",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4),
+       "a"},
+      {"utf-16le", "a", "?"},  // odd byte count
   };
   for (const Case& c : cases) {
     std::string out;

@@ -21,8 +21,8 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folderPath_ = std::filesystem::temp_directory_path() /
-                  (std::string("varnock-text-") + info->name());
+    folderPath_ =
+        std::filesystem::temp_directory_path() / (std::string("varnock-text-") + info->name());
     std::error_code ignored;
     std::filesystem::remove_all(folderPath_, ignored);
     ASSERT_TRUE(std::filesystem::create_directories(folderPath_));

@@ -24,8 +24,8 @@ TEST(NumberParsing, ToIntFoldsFullWidthThenReadsLikeAtoi) {
       {"", 0},
       {"  -42", -42},
       {"\t\n+7", 7},
-      {"　３", 3},            // ideographic space, full-width digit
-      {"－５", -5},           // full-width minus
+      {"　３", 3},   // ideographic space, full-width digit
+      {"－５", -5},  // full-width minus
       {"- 5", 0},
       {"3.9", 3},
       {"2147483647", INT_MAX},
@@ -107,16 +107,8 @@ TEST(NumberConversion, FloorToIntCarriesNearlyWholeFractions) {
     double x;
     int expected;
   } cases[] = {
-      {2.9999999999999, 3},
-      {2.999999999, 2},
-      {2.5, 2},
-      {-2.5, -3},
-      {-2.9999999999999, -3},
-      {-2.0000000000001, -3},
-      {-0.5, -1},
-      {5.0, 5},
-      {1e20, INT_MAX},
-      {std::nan(""), 0},
+      {2.9999999999999, 3},   {2.999999999, 2}, {2.5, 2}, {-2.5, -3},      {-2.9999999999999, -3},
+      {-2.0000000000001, -3}, {-0.5, -1},       {5.0, 5}, {1e20, INT_MAX}, {std::nan(""), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(floorToInt(c.x), c.expected) << c.x;
 }
@@ -143,16 +135,16 @@ TEST(NumberPrinting, FloatToTextSixDigitsHalfAwayFromZero) {
       {12.345f, "12.345"},
       {123456.0f, "123456"},
       {1234567.0f, "1.23457e+006"},
-      {1234565.0f, "1.23457e+006"},        // an exact tie goes away from zero
-      {0.001953125f, "0.00195313"},        // 2^-9, an exact tie at the sixth digit
+      {1234565.0f, "1.23457e+006"},  // an exact tie goes away from zero
+      {0.001953125f, "0.00195313"},  // 2^-9, an exact tie at the sixth digit
       {-0.001953125f, "-0.00195313"},
-      {999999.5f, "1e+006"},               // rounding carries into a new digit
+      {999999.5f, "1e+006"},  // rounding carries into a new digit
       {1e6f, "1e+006"},
       {0.00001f, "1e-005"},
       {0.0001f, "0.0001"},
       {0.000123456f, "0.000123456"},
       {1e30f, "1e+030"},
-      {1.5e-40f, "1.50001e-040"},          // subnormal: its binary value is 1.500006...e-40
+      {1.5e-40f, "1.50001e-040"},  // subnormal: its binary value is 1.500006...e-40
       {std::numeric_limits<float>::infinity(), "inf"},
       {-std::numeric_limits<float>::infinity(), "-inf"},
   };
@@ -191,21 +183,10 @@ TEST(NumberRounding, HalfAwayFromZeroAtGivenDigits) {
     int digits;
     double expected;
   } cases[] = {
-      {2.345, 2, 2.35},
-      {-2.345, 2, -2.35},
-      {1234.0, -2, 1200.0},
-      {1250.0, -2, 1300.0},
-      {-1250.0, -2, -1300.0},
-      {0.5, 0, 1.0},
-      {-0.5, 0, -1.0},
-      {2.5, 0, 3.0},
-      {1.005, 2, 1.01},
-      {0.0, 2, 0.0},
-      {123.456, -5, 0.0},
-      {1e300, 2, 1e300},
-      {1.23456789, 4, 1.2346},
-      {7.0, 400, 7.0},
-      {7.0, -400, 0.0},
+      {2.345, 2, 2.35},        {-2.345, 2, -2.35}, {1234.0, -2, 1200.0}, {1250.0, -2, 1300.0},
+      {-1250.0, -2, -1300.0},  {0.5, 0, 1.0},      {-0.5, 0, -1.0},      {2.5, 0, 3.0},
+      {1.005, 2, 1.01},        {0.0, 2, 0.0},      {123.456, -5, 0.0},   {1e300, 2, 1e300},
+      {1.23456789, 4, 1.2346}, {7.0, 400, 7.0},    {7.0, -400, 0.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(varnock::round(c.x, c.digits), c.expected) << c.x << " to " << c.digits;

@@ -26,14 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t needleLength = std::min<std::size_t>(data[0] % 4, size - 1);
   const std::string needle(reinterpret_cast<const char*>(data) + 1, needleLength);
-  const std::string text(reinterpret_cast<const char*>(data) + 1 + needleLength, size - 1 - needleLength);
+  const std::string text(reinterpret_cast<const char*>(data) + 1 + needleLength,
+                         size - 1 - needleLength);
   using namespace varnock;
 
   for (bool ignoreCase : {false, true}) {
     const int at = find(text, needle, 1, ignoreCase);
     if (at > 0) {
       check(isBoundary(text, static_cast<std::size_t>(at) - 1));
-      if (!ignoreCase) check(text.compare(static_cast<std::size_t>(at) - 1, needle.size(), needle) == 0);
+      if (!ignoreCase)
+        check(text.compare(static_cast<std::size_t>(at) - 1, needle.size(), needle) == 0);
     }
     const int last = findLast(text, needle, ignoreCase);
     check((at == -1) == (last == -1));

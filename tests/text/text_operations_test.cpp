@@ -18,10 +18,11 @@ TEST(TextCharacters, StepOverWholeGbkCharacters) {
     std::size_t index;
     std::size_t expected;
   } cases[] = {
-      {"a", 0, 1},         {"中", 0, 2},      {"\xB0", 0, 1},  // lead byte with nothing after
-      {"ab", 2, 0},        {"a中", 1, 2},     {kTrailA, 0, 2},
+      {"a", 0, 1},  {"中", 0, 2},  {"\xB0", 0, 1},  // lead byte with nothing after
+      {"ab", 2, 0}, {"a中", 1, 2}, {kTrailA, 0, 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(gbkCharLength(c.text, c.index), c.expected) << c.text << " @" << c.index;
+  for (const Case& c : cases)
+    EXPECT_EQ(gbkCharLength(c.text, c.index), c.expected) << c.text << " @" << c.index;
 }
 
 TEST(TextCharacters, TextFromBytesStopsAtFirstZero) {
@@ -36,18 +37,12 @@ TEST(TextSlices, LeftRightMidClipToTheText) {
     std::string actual;
     std::string expected;
   } cases[] = {
-      {"left past end", left("abc", 5), "abc"},
-      {"left zero", left("abc", 0), ""},
-      {"left negative", left("abc", -1), ""},
-      {"left two", left("工程量", 2), "工"},
-      {"right two", right("abc", 2), "bc"},
-      {"right past end", right("abc", 9), "abc"},
-      {"right negative", right("abc", -3), ""},
-      {"mid start 0", mid("abc", 0, 2), ""},
-      {"mid one past end", mid("abc", 4, 1), ""},
-      {"mid clipped at end", mid("abc", 2, 9), "bc"},
-      {"mid zero count", mid("abc", 1, 0), ""},
-      {"mid last byte", mid("abc", 3, 1), "c"},
+      {"left past end", left("abc", 5), "abc"},   {"left zero", left("abc", 0), ""},
+      {"left negative", left("abc", -1), ""},     {"left two", left("工程量", 2), "工"},
+      {"right two", right("abc", 2), "bc"},       {"right past end", right("abc", 9), "abc"},
+      {"right negative", right("abc", -3), ""},   {"mid start 0", mid("abc", 0, 2), ""},
+      {"mid one past end", mid("abc", 4, 1), ""}, {"mid clipped at end", mid("abc", 2, 9), "bc"},
+      {"mid zero count", mid("abc", 1, 0), ""},   {"mid last byte", mid("abc", 3, 1), "c"},
       {"mid of empty", mid("", 1, 1), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
@@ -64,9 +59,9 @@ TEST(TextSearch, FindGivesOneBasedPositionOrMinusOne) {
   } cases[] = {
       {"abc", "", 1, false, 1},
       {"", "", 1, false, -1},
-      {"abc", "", 4, false, -1},       // the searched part is empty
-      {"abc", "c", 4, false, -1},      // start beyond the end
-      {"abc", "c", 0, false, 3},       // start below 1 counts as 1
+      {"abc", "", 4, false, -1},   // the searched part is empty
+      {"abc", "c", 4, false, -1},  // start beyond the end
+      {"abc", "c", 0, false, 3},   // start below 1 counts as 1
       {"abc", "c", -5, false, 3},
       {"abcabc", "bc", 3, false, 5},
       {"abcabc", "bc", 2, false, 2},
@@ -74,11 +69,11 @@ TEST(TextSearch, FindGivesOneBasedPositionOrMinusOne) {
       {"ABC", "b", 1, false, -1},
       {"abc", "abcd", 1, false, -1},
       {"工程量计算表格", "计算", 1, false, 7},
-      {kTrailA + "A", "A", 1, false, 3},      // not the trail byte at 2
-      {kTrailA + "a", "a", 1, true, 3},       // folding never touches a trail byte
+      {kTrailA + "A", "A", 1, false, 3},  // not the trail byte at 2
+      {kTrailA + "a", "a", 1, true, 3},   // folding never touches a trail byte
       {kTrailA, "A", 1, false, -1},
       {kTrailA, "a", 1, true, -1},
-      {kTrailA + "A", "A", 2, false, 3},      // start on a trail byte
+      {kTrailA + "A", "A", 2, false, 3},               // start on a trail byte
       {"\xB0\xA1\xB0\xA1", "\xA1\xB0", 1, false, -1},  // across a character boundary
   };
   for (const Case& c : cases) {
@@ -94,15 +89,12 @@ TEST(TextSearch, FindLastGivesTheLastWholeCharacterMatch) {
     bool ignoreCase;
     int expected;
   } cases[] = {
-      {"abcabc", "bc", false, 5},
-      {"abc", "x", false, -1},
-      {"aXbx", "X", true, 4},
-      {"aXbx", "X", false, 2},
-      {"A" + kTrailA, "A", false, 1},
-      {"甲乙甲乙", "甲", false, 5},
+      {"abcabc", "bc", false, 5}, {"abc", "x", false, -1},        {"aXbx", "X", true, 4},
+      {"aXbx", "X", false, 2},    {"A" + kTrailA, "A", false, 1}, {"甲乙甲乙", "甲", false, 5},
       {"", "a", false, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(findLast(c.text, c.needle, c.ignoreCase), c.expected) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(findLast(c.text, c.needle, c.ignoreCase), c.expected) << c.text;
 }
 
 TEST(TextReplace, ReplacesFromStartAtMostCountTimes) {
@@ -129,7 +121,9 @@ TEST(TextReplace, ReplacesFromStartAtMostCountTimes) {
       {"growing replacement", "x", "x", "xx", 1, -1, true, "xx"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(replace(c.text, c.needle, c.replacement, c.start, c.count, c.caseSensitive), c.expected) << c.what;
+    EXPECT_EQ(replace(c.text, c.needle, c.replacement, c.start, c.count, c.caseSensitive),
+              c.expected)
+        << c.what;
   }
 }
 
@@ -152,7 +146,8 @@ TEST(TextSplit, PiecesBetweenDelimiters) {
       {"empty delimiter", "a,b", "", -1, {"a,b"}},
       {"line breaks", "x\r\ny\r\n", "\r\n", -1, {"x", "y"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(split(c.text, c.delimiter, c.maxParts), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(split(c.text, c.delimiter, c.maxParts), c.expected) << c.what;
 }
 
 TEST(TextTrim, RemovesAsciiAndIdeographicSpacesOnly) {
@@ -161,11 +156,13 @@ TEST(TextTrim, RemovesAsciiAndIdeographicSpacesOnly) {
     std::string expected;
   } cases[] = {
       {"  a b  ", "a b"},
-      {"\xA1\xA1" "a\xA1\xA1", "a"},
+      {"\xA1\xA1"
+       "a\xA1\xA1",
+       "a"},
       {" \xA1\xA1 ", ""},
       {"", ""},
       {"\ta\t", "\ta\t"},
-      {"啊\xA1\xA1", "啊"},                 // 啊 is B0 A1: its trail byte is not half a space
+      {"啊\xA1\xA1", "啊"},  // 啊 is B0 A1: its trail byte is not half a space
       {"\xA1\xA1\xB0\xA1", "\xB0\xA1"},
       {"x\xB0\xA1\xA1", "x\xB0\xA1\xA1"},  // B0 A1 then a lone A1: no whole space at the end
   };

@@ -11,17 +11,12 @@ TEST(MarkRules, ExtensionAndMarkFile) {
     const char* extension;
     bool mark;
   } cases[] = {
-      {"plan.gcrx", "gcrx", true},
-      {"plan.GCRX", "GCRX", false},
-      {"plan.Gcrx", "Gcrx", false},
-      {"notes.txt", "txt", false},
+      {"plan.gcrx", "gcrx", true},  {"plan.GCRX", "GCRX", false},
+      {"plan.Gcrx", "Gcrx", false}, {"notes.txt", "txt", false},
       {"gcrx", "gcrx", true},  // no point: the name is its own extension
-      {"plan", "plan", false},
-      {"plan.", "", false},
-      {"a.b.gcrx", "gcrx", true},
-      {"a.gcrx.bak", "bak", false},
-      {"图纸.gcrx", "gcrx", true},
-      {"plan.gcrx\r\n", "gcrx\r\n", false},
+      {"plan", "plan", false},      {"plan.", "", false},
+      {"a.b.gcrx", "gcrx", true},   {"a.gcrx.bak", "bak", false},
+      {"图纸.gcrx", "gcrx", true},  {"plan.gcrx\r\n", "gcrx\r\n", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(extensionOf(c.name), c.extension) << c.name;
@@ -79,11 +74,14 @@ TEST(MarkRules, LogTexts) {
     std::string got;
     const char* expected;
   } cases[] = {
-      {markExportLogText("plan.gcrx", MarkOutcome::Copied), "\r\n\r\nplan.gcrx，导出成功！请到桌面查看！"},
+      {markExportLogText("plan.gcrx", MarkOutcome::Copied),
+       "\r\n\r\nplan.gcrx，导出成功！请到桌面查看！"},
       {markExportLogText("notes.txt", MarkOutcome::NotMarkFile),
        "\r\n\r\nnotes.txt，导出失败！请确认后缀是不是.gcrx！"},
-      {markExportLogText("plan.gcrx", MarkOutcome::CopyFailed), "\r\n\r\nplan.gcrx，导出失败！文件无法复制到桌面！"},
-      {markImportLogText("plan.gcrx", MarkOutcome::Copied), "\r\n\r\nplan.gcrx，导入成功！请从新打开图纸查看。"},
+      {markExportLogText("plan.gcrx", MarkOutcome::CopyFailed),
+       "\r\n\r\nplan.gcrx，导出失败！文件无法复制到桌面！"},
+      {markImportLogText("plan.gcrx", MarkOutcome::Copied),
+       "\r\n\r\nplan.gcrx，导入成功！请从新打开图纸查看。"},
       {markImportLogText("b.gcrx\r\n", MarkOutcome::NotMarkFile),
        "\r\n\r\nb.gcrx\r\n，导入失败！请确认后缀是不是.gcrx！"},
       {markImportLogText("plan.gcrx", MarkOutcome::CopyFailed),

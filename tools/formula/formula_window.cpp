@@ -13,9 +13,9 @@ namespace varnock {
 namespace {
 
 constexpr const char* kCheckBoxes[kFormulaParameterCount] = {"选择框1", "选择框2", "选择框3",
-                                                              "选择框4", "选择框5", "选择框6"};
+                                                             "选择框4", "选择框5", "选择框6"};
 constexpr const char* kValueBoxes[kFormulaParameterCount] = {"编辑框1", "编辑框2", "编辑框3",
-                                                              "编辑框4", "编辑框5", "编辑框6"};
+                                                             "编辑框4", "编辑框5", "编辑框6"};
 
 }  // namespace
 
@@ -69,8 +69,10 @@ void FormulaWindow::copyResult() {
 }
 
 void FormulaWindow::openTemplate() {
-  const ui::FileDialogResult chosen = control("通用对话框2").showDialog(
-      lastOpenPath_, ui::kFileMustExist | ui::kPathMustExist | ui::kHideReadOnly | ui::kKeepCurrentFolder);
+  const ui::FileDialogResult chosen =
+      control("通用对话框2")
+          .showDialog(lastOpenPath_, ui::kFileMustExist | ui::kPathMustExist | ui::kHideReadOnly |
+                                         ui::kKeepCurrentFolder);
   if (!chosen.confirmed) {
     return;
   }
@@ -79,16 +81,19 @@ void FormulaWindow::openTemplate() {
   // the template the user may not have saved: keep it and say which file failed.
   Bytes bytes;
   if (!tryReadFile(chosen.path, bytes)) {
-    ui::messageBox("无法读取文件“" + chosen.path + "”。", {.icon = ui::MessageIcon::Error, .owner = handle()});
+    ui::messageBox("无法读取文件“" + chosen.path + "”。",
+                   {.icon = ui::MessageIcon::Error, .owner = handle()});
     return;
   }
   control("编辑框7").setText(textFromBytes(bytes));
 }
 
 void FormulaWindow::saveTemplate() {
-  const ui::FileDialogResult chosen = control("通用对话框1").showDialog(
-      dateTimeToText(currentLocalDateTime()),
-      ui::kPromptOverwrite | ui::kPathMustExist | ui::kHideReadOnly | ui::kKeepCurrentFolder);
+  const ui::FileDialogResult chosen =
+      control("通用对话框1")
+          .showDialog(dateTimeToText(currentLocalDateTime()),
+                      ui::kPromptOverwrite | ui::kPathMustExist | ui::kHideReadOnly |
+                          ui::kKeepCurrentFolder);
   if (!chosen.confirmed) {
     return;
   }
@@ -96,15 +101,17 @@ void FormulaWindow::saveTemplate() {
   // of that name is asked about here.
   const std::string path = formulaSavePath(chosen.path);
   if (fileExists(path)) {
-    const int answer = ui::messageBox(
-        "文件“" + path + "”已存在。\r\n要替换它吗？",
-        {.buttons = ui::MessageButtons::YesNo, .icon = ui::MessageIcon::Question, .owner = handle()});
+    const int answer = ui::messageBox("文件“" + path + "”已存在。\r\n要替换它吗？",
+                                      {.buttons = ui::MessageButtons::YesNo,
+                                       .icon = ui::MessageIcon::Question,
+                                       .owner = handle()});
     if (answer != ui::kAnswerYes) {
       return;
     }
   }
   if (!writeFile(path, control("编辑框7").text())) {
-    ui::messageBox("无法保存文件“" + path + "”。", {.icon = ui::MessageIcon::Error, .owner = handle()});
+    ui::messageBox("无法保存文件“" + path + "”。",
+                   {.icon = ui::MessageIcon::Error, .owner = handle()});
   }
 }
 

@@ -13,8 +13,9 @@ std::string formulaToken(int parameter) {
   return kTokens[parameter - 1];
 }
 
-std::string substituteFormula(const std::string& formulaTemplate,
-                              const std::array<FormulaParameter, kFormulaParameterCount>& parameters) {
+std::string substituteFormula(
+    const std::string& formulaTemplate,
+    const std::array<FormulaParameter, kFormulaParameterCount>& parameters) {
   std::string working = formulaTemplate;
   for (int n = 1; n <= kFormulaParameterCount; ++n) {
     const FormulaParameter& parameter = parameters[n - 1];

@@ -42,14 +42,14 @@ MarkImportPlan planMarkImport(const std::string& dataFolder, const std::string& 
 }
 
 std::string markExportLogText(const std::string& name, MarkOutcome outcome) {
-  const char* text = outcome == MarkOutcome::Copied      ? "，导出成功！请到桌面查看！"
+  const char* text = outcome == MarkOutcome::Copied ? "，导出成功！请到桌面查看！"
                      : outcome == MarkOutcome::CopyFailed ? "，导出失败！文件无法复制到桌面！"
                                                           : "，导出失败！请确认后缀是不是.gcrx！";
   return "\r\n\r\n" + name + text;
 }
 
 std::string markImportLogText(const std::string& name, MarkOutcome outcome) {
-  const char* text = outcome == MarkOutcome::Copied      ? "，导入成功！请从新打开图纸查看。"
+  const char* text = outcome == MarkOutcome::Copied ? "，导入成功！请从新打开图纸查看。"
                      : outcome == MarkOutcome::CopyFailed ? "，导入失败！文件无法复制到数据文件夹！"
                                                           : "，导入失败！请确认后缀是不是.gcrx！";
   return "\r\n\r\n" + name + text;

@@ -33,7 +33,8 @@ void NotepadWindow::writeOut() {
   const std::string path = notesFilePath(desktopFolder(), dateTimeToText(currentLocalDateTime()));
   // Success stays silent; a failed write must not look like one.
   if (!writeFile(path, control("编辑框1").text())) {
-    ui::messageBox("无法写出文件“" + path + "”。", {.icon = ui::MessageIcon::Error, .owner = handle()});
+    ui::messageBox("无法写出文件“" + path + "”。",
+                   {.icon = ui::MessageIcon::Error, .owner = handle()});
   }
 }
 

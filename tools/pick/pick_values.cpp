@@ -24,7 +24,7 @@ std::string pickAppendText(const std::string& picked, const PickSettings& settin
     return {};
   }
   const PickCandidates candidates = pickCandidates(picked);
-  const std::string& chosen = !settings.convert      ? candidates.plain
+  const std::string& chosen = !settings.convert       ? candidates.plain
                               : settings.squareMetres ? candidates.squareMetre
                                                       : candidates.metre;
   return chosen + pickOperator(settings.operatorIndex);

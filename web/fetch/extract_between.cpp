@@ -13,8 +13,8 @@ Text unquoteMarker(std::string_view marker) { return replace(marker, kQuotePlace
 
 }  // namespace
 
-Text extractBetween(std::string_view text, std::string_view startMarker,
-                    std::string_view endMarker, int startPosition, bool ignoreCase) {
+Text extractBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
+                    int startPosition, bool ignoreCase) {
   const Text start = unquoteMarker(startMarker);
   const Text end = unquoteMarker(endMarker);
   const int startAt = find(text, start, startPosition < 1 ? 1 : startPosition, ignoreCase);

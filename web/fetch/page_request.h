@@ -9,7 +9,8 @@
 
 namespace varnock {
 
-inline constexpr const char* kPageFetcherAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+inline constexpr const char* kPageFetcherAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // Parameters in their order; out values are written back into the same object.
 struct PageRequest {

@@ -15,7 +15,8 @@ inline constexpr const char* kOnlineCountPath = "/test/online.asp";
 inline constexpr const char* kSupportersListPath = "/test/mx.txt";
 inline constexpr const char* kMusicPath = "/test/1.MP3";
 
-inline constexpr const char* kPlainRequestAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+inline constexpr const char* kPlainRequestAgent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
 // One HTTP/1.0 GET with "Accept: */*", direct, always from the network and kept out of the
 // cache; redirects are left to the platform.

@@ -43,7 +43,8 @@ ExecuteResult Regex::execute(std::u16string_view subject) const {
   return result;
 }
 
-bool Regex::replace(std::u16string_view subject, std::u16string_view replacement, std::u16string& out) const {
+bool Regex::replace(std::u16string_view subject, std::u16string_view replacement,
+                    std::u16string& out) const {
   const ExecuteResult found = execute(subject);
   if (!found.complete) return false;
   out.clear();

@@ -58,7 +58,8 @@ class Regex {
   // The subject with the matches of execute replaced: $1..$99, $&, $`, $' and $$ in the
   // replacement stand for a group, the match, the text before and after it, and a dollar.
   // False when the search was stopped by its bound.
-  bool replace(std::u16string_view subject, std::u16string_view replacement, std::u16string& out) const;
+  bool replace(std::u16string_view subject, std::u16string_view replacement,
+               std::u16string& out) const;
 
  private:
   std::shared_ptr<const Program> program_;

@@ -68,12 +68,15 @@ void CharClass::addComplement(const std::vector<std::pair<char16_t, char16_t>>& 
 }
 
 void CharClass::addDigits(bool complement) {
-  if (complement) addComplement({{u'0', u'9'}});
-  else addRange(u'0', u'9');
+  if (complement)
+    addComplement({{u'0', u'9'}});
+  else
+    addRange(u'0', u'9');
 }
 
 void CharClass::addWordChars(bool complement) {
-  const std::vector<std::pair<char16_t, char16_t>> word = {{u'0', u'9'}, {u'A', u'Z'}, {u'_', u'_'}, {u'a', u'z'}};
+  const std::vector<std::pair<char16_t, char16_t>> word = {
+      {u'0', u'9'}, {u'A', u'Z'}, {u'_', u'_'}, {u'a', u'z'}};
   if (complement) {
     addComplement(word);
   } else {
@@ -108,8 +111,9 @@ void CharClass::finish(bool ignoreCase) {
 }
 
 bool CharClass::rangesContain(char16_t c) const {
-  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), c,
-                             [](char16_t v, const std::pair<char16_t, char16_t>& r) { return v < r.first; });
+  auto it = std::upper_bound(
+      ranges_.begin(), ranges_.end(), c,
+      [](char16_t v, const std::pair<char16_t, char16_t>& r) { return v < r.first; });
   if (it == ranges_.begin()) return false;
   --it;
   return c <= it->second;

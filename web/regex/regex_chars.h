@@ -31,7 +31,8 @@ inline char16_t lowerPartner(char16_t c) {
 }
 
 inline bool isWordChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_';
 }
 inline bool isDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
 // White space is space, tab, line feed, vertical tab, form feed and carriage return.

@@ -116,9 +116,11 @@ class Compiler {
         return;
       }
       case NodeKind::Group:
-        if (node.value > 0) p_.code[emit(Op::Save)].value = static_cast<std::uint32_t>(2 * node.value);
+        if (node.value > 0)
+          p_.code[emit(Op::Save)].value = static_cast<std::uint32_t>(2 * node.value);
         emitNode(node.kids[0]);
-        if (node.value > 0) p_.code[emit(Op::Save)].value = static_cast<std::uint32_t>(2 * node.value + 1);
+        if (node.value > 0)
+          p_.code[emit(Op::Save)].value = static_cast<std::uint32_t>(2 * node.value + 1);
         return;
       case NodeKind::LookAhead: {
         const std::uint32_t start = emit(Op::LookStart);
@@ -204,7 +206,8 @@ class Compiler {
       in.flag = node.greedy;
       // The captures inside are cleared at the start of every iteration.
       in.a = static_cast<std::uint32_t>(2 * node.firstGroup);
-      in.b = node.lastGroup >= node.firstGroup ? static_cast<std::uint32_t>(2 * node.lastGroup + 2) : in.a;
+      in.b = node.lastGroup >= node.firstGroup ? static_cast<std::uint32_t>(2 * node.lastGroup + 2)
+                                               : in.a;
     }
     emitNode(node.kids[0]);
     const std::uint32_t end = emit(Op::RepeatEnd);
@@ -226,9 +229,12 @@ class Compiler {
       const Inst& next = p_.code[j];
       char16_t c = 0;
       bool fold = next.fold;
-      if (next.op == Op::Char) c = static_cast<char16_t>(next.value);
-      else if (next.op == Op::String) c = p_.literals[next.value];
-      else continue;
+      if (next.op == Op::Char)
+        c = static_cast<char16_t>(next.value);
+      else if (next.op == Op::String)
+        c = p_.literals[next.value];
+      else
+        continue;
       if (!fold || foldCase(c) == c) {
         if (fold && lowerPartner(c) != c && c >= 128) continue;  // more than two forms
         loop.hasNext = true;

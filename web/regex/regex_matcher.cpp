@@ -26,8 +26,8 @@ Text replaceQuoteMarkers(const Text& pattern) {
 
 RegexMatcher RegexMatcher::clone() const { return *this; }
 
-bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSensitive, bool multiline,
-                          bool global, bool quoteMarker) {
+bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSensitive,
+                          bool multiline, bool global, bool quoteMarker) {
   pattern_.reset();
   collection_.reset();
   subject_ = subject;

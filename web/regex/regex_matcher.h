@@ -25,8 +25,8 @@ class RegexMatcher {
   // line breaks; with global every match is found, else the first. With quoteMarker each
   // "#引号" in the pattern stands for a double quote. False when the pattern has a syntax error
   // (or the search exceeded the engine's work bound); true otherwise, even with no match.
-  bool search(const Text& pattern, const Text& subject, bool caseSensitive = false, bool multiline = true,
-              bool global = true, bool quoteMarker = false);
+  bool search(const Text& pattern, const Text& subject, bool caseSensitive = false,
+              bool multiline = true, bool global = true, bool quoteMarker = false);
 
   // The pattern of the last search that compiled, "#引号" already replaced; empty when none.
   [[nodiscard]] Text patternText() const;

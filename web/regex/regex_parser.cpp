@@ -141,8 +141,8 @@ class Parser {
     if (atom < 0) return -1;
     if (!quantifierAhead()) return atom;
     const NodeKind kind = tree_.nodes[atom].kind;
-    if (kind == NodeKind::LineStart || kind == NodeKind::LineEnd || kind == NodeKind::WordBoundary ||
-        kind == NodeKind::NotWordBoundary) {
+    if (kind == NodeKind::LineStart || kind == NodeKind::LineEnd ||
+        kind == NodeKind::WordBoundary || kind == NodeKind::NotWordBoundary) {
       return -1;  // an assertion cannot be repeated
     }
     std::uint32_t min = 0, max = kUnbounded;
@@ -248,11 +248,21 @@ class Parser {
   // escape is something else. i_ is just after the backslash and the letter c.
   bool characterEscape(char16_t c, char16_t& out) {
     switch (c) {
-      case u'n': out = u'\n'; return true;
-      case u'r': out = u'\r'; return true;
-      case u't': out = u'\t'; return true;
-      case u'f': out = u'\f'; return true;
-      case u'v': out = u'\v'; return true;
+      case u'n':
+        out = u'\n';
+        return true;
+      case u'r':
+        out = u'\r';
+        return true;
+      case u't':
+        out = u'\t';
+        return true;
+      case u'f':
+        out = u'\f';
+        return true;
+      case u'v':
+        out = u'\v';
+        return true;
       case u'x':
         if (i_ + 2 <= p_.size() && hexValue(p_[i_]) >= 0 && hexValue(p_[i_ + 1]) >= 0) {
           out = static_cast<char16_t>(hexValue(p_[i_]) * 16 + hexValue(p_[i_ + 1]));
@@ -290,7 +300,8 @@ class Parser {
   char16_t octalEscape(char16_t c) {
     unsigned value = c - u'0';
     const int more = (c <= u'3') ? 2 : 1;
-    for (int k = 0; k < more && !atEnd() && isOctal(peek()); ++k) value = value * 8 + (p_[i_++] - u'0');
+    for (int k = 0; k < more && !atEnd() && isOctal(peek()); ++k)
+      value = value * 8 + (p_[i_++] - u'0');
     return static_cast<char16_t>(value);
   }
 
@@ -299,19 +310,24 @@ class Parser {
     if (atEnd()) return -1;
     const char16_t c = p_[i_++];
     switch (c) {
-      case u'b': return add(NodeKind::WordBoundary);
-      case u'B': return add(NodeKind::NotWordBoundary);
-      case u'd': case u'D': {
+      case u'b':
+        return add(NodeKind::WordBoundary);
+      case u'B':
+        return add(NodeKind::NotWordBoundary);
+      case u'd':
+      case u'D': {
         CharClass cls;
         cls.addDigits(c == u'D');
         return addClass(std::move(cls));
       }
-      case u'w': case u'W': {
+      case u'w':
+      case u'W': {
         CharClass cls;
         cls.addWordChars(c == u'W');
         return addClass(std::move(cls));
       }
-      case u's': case u'S': {
+      case u's':
+      case u'S': {
         CharClass cls;
         cls.addSpaces(c == u'S');
         return addClass(std::move(cls));
@@ -359,11 +375,26 @@ class Parser {
     if (atEnd()) return false;
     const char16_t e = p_[i_++];
     switch (e) {
-      case u'd': case u'D': cls.addDigits(e == u'D'); isSet = true; return true;
-      case u'w': case u'W': cls.addWordChars(e == u'W'); isSet = true; return true;
-      case u's': case u'S': cls.addSpaces(e == u'S'); isSet = true; return true;
-      case u'b': ch = 0x08; return true;
-      default: break;
+      case u'd':
+      case u'D':
+        cls.addDigits(e == u'D');
+        isSet = true;
+        return true;
+      case u'w':
+      case u'W':
+        cls.addWordChars(e == u'W');
+        isSet = true;
+        return true;
+      case u's':
+      case u'S':
+        cls.addSpaces(e == u'S');
+        isSet = true;
+        return true;
+      case u'b':
+        ch = 0x08;
+        return true;
+      default:
+        break;
     }
     if (characterEscape(e, ch)) return true;
     ch = isOctal(e) ? octalEscape(e) : e;

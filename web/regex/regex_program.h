@@ -12,24 +12,24 @@
 namespace varnock::regex {
 
 enum class Op : std::uint8_t {
-  Char,          // value: the character (already folded when fold is set)
-  Any,           // every character but the line feed
-  Class,         // value: class index
-  String,        // value: offset into literals, min: length (folded when fold is set)
-  Split,         // try x first, y on backtracking
-  Jump,          // x
-  Save,          // value: register that receives the position
-  LineStart,     // flag: multi-line
-  LineEnd,       // flag: multi-line
+  Char,       // value: the character (already folded when fold is set)
+  Any,        // every character but the line feed
+  Class,      // value: class index
+  String,     // value: offset into literals, min: length (folded when fold is set)
+  Split,      // try x first, y on backtracking
+  Jump,       // x
+  Save,       // value: register that receives the position
+  LineStart,  // flag: multi-line
+  LineEnd,    // flag: multi-line
   WordBoundary,
   NotWordBoundary,
-  BackReference, // value: group
-  LookStart,     // flag: negative; x: the instruction after the matching LookEnd
+  BackReference,  // value: group
+  LookStart,      // flag: negative; x: the instruction after the matching LookEnd
   LookEnd,
-  RepeatStart,   // value: loop register
-  RepeatLoop,    // value: loop register; min, max, flag: greedy; x: exit; a..b: registers to clear
-  RepeatEnd,     // value: loop register; min; x: the RepeatLoop
-  CharLoop,      // test/value: the character test; min, max, flag: greedy; a, b: next literal
+  RepeatStart,  // value: loop register
+  RepeatLoop,   // value: loop register; min, max, flag: greedy; x: exit; a..b: registers to clear
+  RepeatEnd,    // value: loop register; min; x: the RepeatLoop
+  CharLoop,     // test/value: the character test; min, max, flag: greedy; a, b: next literal
   Match,
 };
 

@@ -14,8 +14,8 @@ namespace varnock::regex {
 // spans are indexes into subject. $nn names group nn when there are that many groups, else $n
 // group n; a $ that starts no sequence is kept as it is.
 template <class CharT>
-void appendExpansion(std::basic_string<CharT>& out, std::basic_string_view<CharT> subject, const Match& m,
-                     std::basic_string_view<CharT> replacement) {
+void appendExpansion(std::basic_string<CharT>& out, std::basic_string_view<CharT> subject,
+                     const Match& m, std::basic_string_view<CharT> replacement) {
   const int groups = static_cast<int>(m.spans.size()) - 1;
   auto appendSpan = [&](const Span& span) {
     if (span.matched()) out.append(subject.substr(span.start, span.end - span.start));
@@ -41,7 +41,8 @@ void appendExpansion(std::basic_string<CharT>& out, std::basic_string_view<CharT
       ++i;
     } else if (next >= CharT('0') && next <= CharT('9')) {
       const int one = next - CharT('0');
-      const bool hasSecond = i + 2 < replacement.size() && replacement[i + 2] >= CharT('0') && replacement[i + 2] <= CharT('9');
+      const bool hasSecond = i + 2 < replacement.size() && replacement[i + 2] >= CharT('0') &&
+                             replacement[i + 2] <= CharT('9');
       const int two = hasSecond ? one * 10 + (replacement[i + 2] - CharT('0')) : 0;
       if (hasSecond && two >= 1 && two <= groups) {
         appendSpan(m.spans[two]);

@@ -11,19 +11,19 @@ namespace varnock::regex {
 
 enum class NodeKind : std::uint8_t {
   Empty,
-  Char,             // ch
-  Any,              // every character but the line feed
-  Class,            // value = index into Tree::classes
-  Concat,           // kids in order
-  Alternate,        // kids are the alternatives
-  Group,            // value = capture number, 0 for a non-capturing group; one kid
-  LookAhead,        // negative; one kid
-  Repeat,           // min, max, greedy; one kid; firstGroup..lastGroup are the captures inside
+  Char,       // ch
+  Any,        // every character but the line feed
+  Class,      // value = index into Tree::classes
+  Concat,     // kids in order
+  Alternate,  // kids are the alternatives
+  Group,      // value = capture number, 0 for a non-capturing group; one kid
+  LookAhead,  // negative; one kid
+  Repeat,     // min, max, greedy; one kid; firstGroup..lastGroup are the captures inside
   LineStart,
   LineEnd,
   WordBoundary,
   NotWordBoundary,
-  BackReference,    // value = capture number
+  BackReference,  // value = capture number
 };
 
 struct Node {

@@ -219,7 +219,8 @@ Outcome Machine::run(Pos start, Match& out) {
           // the undo records of the groups it set.
           size_t w = barrier;
           for (size_t r = barrier + 1; r < stack_.size(); ++r)
-            if (stack_[r].kind == Kind::Undo || stack_[r].kind == Kind::UndoLoop) stack_[w++] = stack_[r];
+            if (stack_[r].kind == Kind::Undo || stack_[r].kind == Kind::UndoLoop)
+              stack_[w++] = stack_[r];
           stack_.resize(w);
           pos = look.pos;
           pc = lookStart.x;
@@ -240,7 +241,8 @@ Outcome Machine::run(Pos start, Match& out) {
         goto fail;
       }
       case Op::RepeatStart:
-        if (!push(Kind::UndoLoop, in.value, regs_[in.value], regs_[in.value + 1])) return Outcome::TooComplex;
+        if (!push(Kind::UndoLoop, in.value, regs_[in.value], regs_[in.value + 1]))
+          return Outcome::TooComplex;
         regs_[in.value] = 0;
         regs_[in.value + 1] = -1;
         ++pc;
@@ -257,7 +259,8 @@ Outcome Machine::run(Pos start, Match& out) {
           continue;
         }
         if (in.flag) {
-          if (!push(Kind::Choice, in.x, pos) || !enterIteration(in, pos)) return Outcome::TooComplex;
+          if (!push(Kind::Choice, in.x, pos) || !enterIteration(in, pos))
+            return Outcome::TooComplex;
           ++pc;
         } else {
           if (!push(Kind::LazyEnter, pc, pos)) return Outcome::TooComplex;
@@ -345,7 +348,7 @@ Outcome Machine::run(Pos start, Match& out) {
           const Pos at = f.pos;
           stack_.pop_back();
           if (!lookStart.flag) continue;  // the body of a positive look-ahead failed
-          pos = at;                        // the body of a negative one failed: it holds
+          pos = at;                       // the body of a negative one failed: it holds
           pc = lookStart.x;
           break;
         }
@@ -368,8 +371,10 @@ Outcome Machine::run(Pos start, Match& out) {
             continue;
           }
           const std::uint32_t next = f.pc + 1;
-          if (cur == low) stack_.pop_back();
-          else f.pos = cur;
+          if (cur == low)
+            stack_.pop_back();
+          else
+            f.pos = cur;
           pos = cur;
           pc = next;
           break;
@@ -384,8 +389,9 @@ Outcome Machine::run(Pos start, Match& out) {
             if (cur < limit && test(loop, s[cur])) resumeAt = cur + 1;
           } else if (loop.test == Test::Any) {
             if (cur < limit && s[cur] != u'\n') {
-              const Pos hit = findUnit(s, cur + 1, std::min(limit + 1, n), static_cast<char16_t>(loop.a),
-                                       static_cast<char16_t>(loop.b), u'\n');
+              const Pos hit =
+                  findUnit(s, cur + 1, std::min(limit + 1, n), static_cast<char16_t>(loop.a),
+                           static_cast<char16_t>(loop.b), u'\n');
               if (hit < std::min(limit + 1, n) && isNext(loop, s[hit])) resumeAt = hit;
               steps_ += static_cast<std::uint64_t>(hit - cur) / 8;
             }
@@ -404,8 +410,10 @@ Outcome Machine::run(Pos start, Match& out) {
             continue;
           }
           const std::uint32_t next = f.pc + 1;
-          if (resumeAt >= limit) stack_.pop_back();
-          else f.pos = resumeAt;
+          if (resumeAt >= limit)
+            stack_.pop_back();
+          else
+            f.pos = resumeAt;
           pos = resumeAt;
           pc = next;
           break;

@@ -23,7 +23,15 @@ class Machine {
 
  private:
   using Pos = std::ptrdiff_t;
-  enum class Kind : std::uint32_t { Undo, UndoLoop, Choice, LazyEnter, GreedyChars, LazyChars, Look };
+  enum class Kind : std::uint32_t {
+    Undo,
+    UndoLoop,
+    Choice,
+    LazyEnter,
+    GreedyChars,
+    LazyChars,
+    Look
+  };
   struct Frame {
     Kind kind;
     std::uint32_t pc;  // Undo, UndoLoop: the register

@@ -59,14 +59,13 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
     return fail(status::kCredentialsRefused);
   }
   if (!in.proxyUserName.empty() && !in.proxyPassword.empty() &&
-      !step(platform.setCredentials(CredentialTarget::proxy, in.proxyUserName,
-                                    in.proxyPassword))) {
+      !step(platform.setCredentials(CredentialTarget::proxy, in.proxyUserName, in.proxyPassword))) {
     return fail(status::kCredentialsRefused);
   }
 
-  const bool cookieOption =
-      in.cookies.empty() ? platform.setOption(kOptionDisableFeature, kDisableCookies)
-                         : platform.setOption(kOptionEnableFeature, kEnableSslRevocation);
+  const bool cookieOption = in.cookies.empty()
+                                ? platform.setOption(kOptionDisableFeature, kDisableCookies)
+                                : platform.setOption(kOptionEnableFeature, kEnableSslRevocation);
   if (!step(cookieOption)) return fail(status::kCookieOptionRefused);
 
   if (in.noRedirect && !step(platform.setOption(kOptionDisableFeature, kDisableRedirects))) {
@@ -74,8 +73,8 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
   }
 
   // An empty block (no headers, no defaults, no cookies) is simply not added.
-  const Text block = buildRequestHeaders(in.headers, in.method, in.cookies, in.completeHeaders,
-                                         in.normalizeNames);
+  const Text block =
+      buildRequestHeaders(in.headers, in.method, in.cookies, in.completeHeaders, in.normalizeNames);
   if (!block.empty() && !step(platform.addRequestHeaders(block))) {
     return fail(status::kHeadersRefused);
   }

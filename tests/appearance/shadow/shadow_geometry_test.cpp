@@ -66,14 +66,14 @@ TEST(ShadowArgb, SwapsRedAndBlueAndPutsAlphaOnTop) {
     int alpha;
     std::uint32_t argb;  // 0xAARRGGBB
   } cases[] = {
-      {0x005A5A5A, 33, 0x215A5A5A},     // the launcher's grey, outermost of 3 rings
-      {0x00112233, 0x80, 0x80332211},   // byte order
-      {0x000000FF, 100, 0x64FF0000},    // pure red
-      {0x00FF0000, 150, 0x960000FF},    // pure blue
-      {0x0000FF00, 0, 0x0000FF00},      // transparent green
+      {0x005A5A5A, 33, 0x215A5A5A},    // the launcher's grey, outermost of 3 rings
+      {0x00112233, 0x80, 0x80332211},  // byte order
+      {0x000000FF, 100, 0x64FF0000},   // pure red
+      {0x00FF0000, 150, 0x960000FF},   // pure blue
+      {0x0000FF00, 0, 0x0000FF00},     // transparent green
       {0x00FFFFFF, 255, 0xFFFFFFFF},
-      {0xFF123456, 1, 0x01563412},      // a set top byte of the colour does not leak in
-      {0x00123456, 256, 0x00563412},    // only the low byte of alpha counts
+      {0xFF123456, 1, 0x01563412},    // a set top byte of the colour does not leak in
+      {0x00123456, 256, 0x00563412},  // only the low byte of alpha counts
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shadowArgb(c.colour, c.alpha), c.argb) << std::hex << c.colour << " " << c.alpha;
@@ -89,7 +89,7 @@ TEST(ShadowPlacement, GrowsTheOwnerBySizeOnEverySide) {
       {{100, 50, 300, 200}, 3, {97, 47, 306, 206}},
       {{0, 0, 1, 1}, 5, {-5, -5, 11, 11}},
       {{-1920, -40, 800, 600}, 9, {-1929, -49, 818, 618}},  // on a monitor left of the primary
-      {{10, 10, 40, 30}, 0, {10, 10, 40, 30}},               // a window whose width is unset
+      {{10, 10, 40, 30}, 0, {10, 10, 40, 30}},              // a window whose width is unset
   };
   for (const auto& c : cases) {
     const auto place = shadowPlacement(c.owner, c.size);
@@ -103,12 +103,8 @@ TEST(ShadowPlacement, NothingForAnEmptyOwnerOrNumbersThatDoNotFit) {
     ShadowRect owner;
     int size;
   } cases[] = {
-      {{100, 100, 0, 200}, 3},
-      {{100, 100, 200, 0}, 3},
-      {{100, 100, -5, 20}, 3},
-      {{0, 0, 100, 100}, INT_MAX},
-      {{INT_MIN, 0, 100, 100}, 1},
-      {{0, 0, INT_MAX - 1, 100}, 1},
+      {{100, 100, 0, 200}, 3},     {{100, 100, 200, 0}, 3},     {{100, 100, -5, 20}, 3},
+      {{0, 0, 100, 100}, INT_MAX}, {{INT_MIN, 0, 100, 100}, 1}, {{0, 0, INT_MAX - 1, 100}, 1},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(shadowPlacement(c.owner, c.size).has_value())

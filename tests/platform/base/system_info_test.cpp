@@ -42,7 +42,8 @@ TEST(ShellFolders, DesktopIsTheRunsOwnDesktop) {
   // The wine session links Desktop and Documents into the run's home; a file written to the
   // desktop folder must land there, never in the real home.
   const Text home = hostHome();
-  if (std::getenv("VARNOCK_RUN_DIR") == nullptr || home.empty()) GTEST_SKIP() << "not in a wine session";
+  if (std::getenv("VARNOCK_RUN_DIR") == nullptr || home.empty())
+    GTEST_SKIP() << "not in a wine session";
   // The run's home lies inside the run's folder.
   Text runDir = Text("Z:") + std::getenv("VARNOCK_RUN_DIR");
   for (char& c : runDir) {

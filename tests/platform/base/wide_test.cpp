@@ -18,7 +18,9 @@ TEST(Wide, ChineseRoundTripsWhateverTheAnsiCodePage) {
   } cases[] = {
       {"工程量计算表格.xlsx", L"工程量计算表格.xlsx"},
       {"鸣谢", L"鸣谢"},
-      {"\xA1\xA1" "a", L"\u3000a"},
+      {"\xA1\xA1"
+       "a",
+       L"\u3000a"},
       {"", L""},
   };
   for (const Case& c : cases) {

@@ -55,7 +55,8 @@ RecordedRequest parseRecorded(const Bytes& raw) {
 
 // Lines the platform adds by itself; everything else must be what the fetcher asked for.
 bool addedByPlatform(const Text& line) {
-  for (const char* name : {"Host: ", "Connection: ", "Cache-Control: ", "Pragma: ", "Content-Length: "}) {
+  for (const char* name :
+       {"Host: ", "Connection: ", "Cache-Control: ", "Pragma: ", "Content-Length: "}) {
     if (line.rfind(name, 0) == 0) {
       return true;
     }
@@ -91,20 +92,26 @@ TEST(PageFetcherOverWinInet, RequestBytesOfEachKindOfRequest) {
     std::vector<Text> ownLines;  // in the order sent; the User-Agent line may sit anywhere
     const char* body;
   } cases[] = {
-      {"fetchPage with every default", [](const Text& url) { return Bytes(fetchPage(url)); },
-       "/record/page?x=1", "GET /record/page?x=1 HTTP/1.1",
+      {"fetchPage with every default",
+       [](const Text& url) { return Bytes(fetchPage(url)); },
+       "/record/page?x=1",
+       "GET /record/page?x=1 HTTP/1.1",
        {"User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", "Accept: */*",
         "Referer: " + kBase + "/record/page?x=1", "Accept-Language: zh-cn"},
        ""},
-      {"plain request", [](const Text& url) { return plainRequest(url); }, "/record/plain",
+      {"plain request",
+       [](const Text& url) { return plainRequest(url); },
+       "/record/plain",
        "GET /record/plain HTTP/1.0",
-       {"User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)", "Accept: */*"}, ""},
+       {"User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)", "Accept: */*"},
+       ""},
       {"post with cookies and a caller header",
        [](const Text& url) {
          Text headers = "x-token: 7";
          return pageRequest(url, 1, "q=1&r=2", Text("s=1; t=2"), nullptr, &headers);
        },
-       "/record/form", "POST /record/form HTTP/1.1",
+       "/record/form",
+       "POST /record/form HTTP/1.1",
        {"User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", "X-Token: 7",
         "Accept: */*", "Referer: " + kBase + "/record/form", "Accept-Language: zh-cn",
         "Content-Type: application/x-www-form-urlencoded", "Cookie: s=1; t=2"},
@@ -114,7 +121,8 @@ TEST(PageFetcherOverWinInet, RequestBytesOfEachKindOfRequest) {
          Text headers = "user-agent: MyAgent/1.0";
          return pageRequest(url, 0, {}, std::nullopt, nullptr, &headers);
        },
-       "/record/agent", "GET /record/agent HTTP/1.1",
+       "/record/agent",
+       "GET /record/agent HTTP/1.1",
        {"User-Agent: MyAgent/1.0", "Accept: */*", "Referer: " + kBase + "/record/agent",
         "Accept-Language: zh-cn"},
        ""},
@@ -162,8 +170,8 @@ TEST(PageFetcherOverWinInet, CookiesSetByTheResponseAreCollectedAndMerged) {
     SCOPED_TRACE(c.name);
     Text returnedCookies = "before";
     Text returnedHeaders;
-    const Bytes raw = pageRequest(kBase + c.path, 0, {}, c.cookies, &returnedCookies, nullptr,
-                                  &returnedHeaders);
+    const Bytes raw =
+        pageRequest(kBase + c.path, 0, {}, c.cookies, &returnedCookies, nullptr, &returnedHeaders);
     EXPECT_EQ(returnedCookies, c.expected);
     EXPECT_EQ(returnedHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << returnedHeaders;
     const RecordedRequest recorded = parseRecorded(raw);
@@ -188,8 +196,8 @@ TEST(PageFetcherOverWinInet, RedirectFollowedOrRefused) {
         << followedPlain.requestLine;
 
     Text returnedHeaders;
-    const Bytes refused = pageRequest(kBase + kind, 0, {}, std::nullopt, nullptr, nullptr,
-                                      &returnedHeaders, true);
+    const Bytes refused =
+        pageRequest(kBase + kind, 0, {}, std::nullopt, nullptr, nullptr, &returnedHeaders, true);
     EXPECT_EQ(refused, "moved");
     EXPECT_NE(returnedHeaders.find("\r\nLocation: /record/redirected\r\n"), Text::npos)
         << returnedHeaders;
@@ -216,7 +224,8 @@ TEST(PageFetcherOverWinInet, FailuresGiveWhatWasRead) {
     Bytes expected;
   } cases[] = {
       {"body cut mid-way", [] { return Bytes(fetchPage(kBase + "/cut")); },
-       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+       "123456789"},
       {"error page taken like any other", [] { return plainRequest(kBase + "/missing"); },
        "not found"},
       {"nothing listening", [] { return Bytes(fetchPage(kClosedBase + "/")); }, ""},

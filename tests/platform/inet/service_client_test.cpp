@@ -38,9 +38,8 @@ TEST(ServiceOverWinInet, SeveralRefreshesAtOnceEachGetThePhrase) {
   std::vector<Text> labels(4);
   std::vector<std::thread> workers;
   for (Text& label : labels) {
-    workers.emplace_back([&label] {
-      refreshOnlineCount([&label](const Text& text) { label = text; }, kService);
-    });
+    workers.emplace_back(
+        [&label] { refreshOnlineCount([&label](const Text& text) { label = text; }, kService); });
   }
   for (std::thread& worker : workers) {
     worker.join();

@@ -97,7 +97,8 @@ TEST_F(WindowShadowTest, SetsTheShadowWindowAndItsProperties) {
     bool sizeGiven;
     int size;
     COLORREF colour;
-  } cases[] = {{true, 3, RGB(90, 90, 90)}, {false, kDefaultShadowSize, RGB(10, 20, 30)},
+  } cases[] = {{true, 3, RGB(90, 90, 90)},
+               {false, kDefaultShadowSize, RGB(10, 20, 30)},
                {true, 12, RGB(0, 128, 255)}};
   for (const auto& c : cases) {
     HWND owner = makeOwner(WS_VISIBLE);
@@ -212,8 +213,8 @@ TEST_F(WindowShadowTest, FollowsTheOwnerWhenItMovesAndResizes) {
   const struct {
     int size;
     int left, top, width, height;
-  } cases[] = {{3, 300, 220, 240, 160}, {3, 40, 60, 320, 90}, {9, 120, 130, 150, 150},
-               {1, 500, 90, 60, 40}};
+  } cases[] = {
+      {3, 300, 220, 240, 160}, {3, 40, 60, 320, 90}, {9, 120, 130, 150, 150}, {1, 500, 90, 60, 40}};
   for (const auto& c : cases) {
     ASSERT_TRUE(setWindowShadow(owner_, RGB(90, 90, 90), c.size));
     SetWindowPos(owner_, nullptr, c.left, c.top, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -238,12 +239,13 @@ TEST_F(WindowShadowTest, HiddenWhileTheOwnerIsHiddenMaximisedOrMinimised) {
   const struct {
     int show;
     bool shadowVisible;
-  } steps[] = {{SW_MAXIMIZE, false}, {SW_RESTORE, true},  {SW_MINIMIZE, false},
-               {SW_RESTORE, true},   {SW_HIDE, false},    {SW_SHOWNOACTIVATE, true}};
+  } steps[] = {{SW_MAXIMIZE, false}, {SW_RESTORE, true}, {SW_MINIMIZE, false},
+               {SW_RESTORE, true},   {SW_HIDE, false},   {SW_SHOWNOACTIVATE, true}};
   for (const auto& step : steps) {
     ShowWindow(owner_, step.show);
     pump(150);
-    EXPECT_EQ(IsWindowVisible(shadow) != FALSE, step.shadowVisible) << "after ShowWindow " << step.show;
+    EXPECT_EQ(IsWindowVisible(shadow) != FALSE, step.shadowVisible)
+        << "after ShowWindow " << step.show;
     EXPECT_NE(GetActiveWindow(), shadow) << "after ShowWindow " << step.show;
     if (step.shadowVisible) {
       const RECT ownerRect = windowRect(owner_);
@@ -317,7 +319,9 @@ TEST_F(WindowShadowTest, RingsAreDrawnOutsideTheOwnerAreaOnlyAndDarkenInwards) {
     int size;
     COLORREF colour;
     bool topDown;
-  } cases[] = {{3, RGB(0, 255, 0), true}, {5, RGB(0, 255, 0), false}, {9, RGB(0, 0, 255), true},
+  } cases[] = {{3, RGB(0, 255, 0), true},
+               {5, RGB(0, 255, 0), false},
+               {9, RGB(0, 0, 255), true},
                {1, RGB(0, 255, 0), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size));
@@ -434,11 +438,12 @@ TEST_F(WindowShadowTest, OnScreenTheOwnerShowsThroughAndTheShadowLiesAroundIt) {
     // The band around the owner carries the shadow's colour and nothing of the owner's.
     const struct {
       int x, y;
-    } band[] = {{3, height / 2}, {width - 4, height / 2}, {width / 2, 3}, {width / 2, height - 4},
-                {0, height / 3}, {width / 3, 0}};
+    } band[] = {{3, height / 2},         {width - 4, height / 2}, {width / 2, 3},
+                {width / 2, height - 4}, {0, height / 3},         {width / 3, 0}};
     for (const auto& p : band) {
       const std::uint32_t pixel = at(p.x, p.y);
-      SCOPED_TRACE(::testing::Message() << std::hex << pixel << std::dec << " at " << p.x << "," << p.y);
+      SCOPED_TRACE(::testing::Message()
+                   << std::hex << pixel << std::dec << " at " << p.x << "," << p.y);
       EXPECT_GT((pixel >> step.litShift) & 0xFF, 0u);
       EXPECT_EQ((pixel >> step.darkShift) & 0xFF, 0u);
       EXPECT_EQ((pixel >> 16) & 0xFF, 0u);

@@ -30,7 +30,8 @@ std::thread pressWhenShown(std::wstring title, int buttonId, std::atomic<bool>& 
     for (int i = 0; i < 400; ++i) {
       if (HWND box = FindWindowW(L"#32770", title.c_str())) {
         found = true;
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
         return;
       }
       Sleep(10);
@@ -140,7 +141,8 @@ std::thread answerFileDialog(std::wstring name, std::atomic<bool>& found) {
         Sleep(200);
         if (!name.empty()) {
           HWND box = GetDlgItem(dialog, 0x47C);  // the file name combo box (cmb13)
-          SendMessageW(box ? box : GetDlgItem(dialog, 0x480), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+          SendMessageW(box ? box : GetDlgItem(dialog, 0x480), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(name.c_str()));
         }
         PostMessageW(dialog, WM_COMMAND, name.empty() ? IDCANCEL : IDOK, 0);
         return;
@@ -168,8 +170,9 @@ TEST_F(DesktopServicesTest, FileDialogsGiveTheConfirmedFullPath) {
 
   found = false;
   answer = answerFileDialog(L"", found);
-  const FileDialogResult cancelled = showSaveFileDialog(nullptr, "文本文档（*txt）|*txt", "2024年3月5日9时7分12秒",
-                                                        kPromptOverwrite | kPathMustExist | kHideReadOnly);
+  const FileDialogResult cancelled =
+      showSaveFileDialog(nullptr, "文本文档（*txt）|*txt", "2024年3月5日9时7分12秒",
+                         kPromptOverwrite | kPathMustExist | kHideReadOnly);
   answer.join();
   EXPECT_TRUE(found);
   EXPECT_FALSE(cancelled.confirmed);
@@ -179,8 +182,8 @@ TEST_F(DesktopServicesTest, FileDialogsGiveTheConfirmedFullPath) {
 }
 
 TEST_F(DesktopServicesTest, KeyChordTypesIntoTheFocusedWindow) {
-  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 30, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 30, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(edit, nullptr);
   SetForegroundWindow(edit);
   SetFocus(edit);

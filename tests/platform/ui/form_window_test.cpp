@@ -22,6 +22,7 @@ namespace {
 using K = ControlKind;
 
 const Form& sampleForm() {
+  // clang-format off
   static const Form form{
       {"SampleWindow", "样例窗口", 400, 360, Frame::Fixed, kCentred},
       {
@@ -46,6 +47,7 @@ const Form& sampleForm() {
           {"拖放对象1", K::DropTarget},
           {"菜单1", K::PopupMenu, {}, 0, 0, 0, 0, "", 0, {.items = {"显示", "退出"}}},
       }};
+  // clang-format on
   return form;
 }
 
@@ -92,15 +94,24 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
     const wchar_t* nativeClass;  // null: no native window
     const char* text;
   } cases[] = {
-      {"按钮1", L"Button", "确定"},          {"标签1", L"Static", "标签"},
-      {"透明标签1", L"Static", "在线人数"},  {"图片框1", L"VarnockPanel", ""},
-      {"按钮2", L"Button", "内"},            {"选择夹1", L"SysTabControl32", ""},
-      {"文件框1", L"ListBox", ""},           {"卷帘式菜单1", L"VarnockRollMenu", ""},
-      {"编辑框1", L"Edit", ""},              {"编辑框2", L"Edit", "第一行"},
-      {"组合框1", L"ComboBox", "+"},         {"选择框1", L"Button", "换算"},
-      {"单选框1", L"Button", "mm→m"},        {"分组框1", L"Button", "分组"},
-      {"按钮3", L"Button", "组内"},          {"时钟1", nullptr, ""},
-      {"拖放对象1", nullptr, ""},            {"菜单1", nullptr, ""},
+      {"按钮1", L"Button", "确定"},
+      {"标签1", L"Static", "标签"},
+      {"透明标签1", L"Static", "在线人数"},
+      {"图片框1", L"VarnockPanel", ""},
+      {"按钮2", L"Button", "内"},
+      {"选择夹1", L"SysTabControl32", ""},
+      {"文件框1", L"ListBox", ""},
+      {"卷帘式菜单1", L"VarnockRollMenu", ""},
+      {"编辑框1", L"Edit", ""},
+      {"编辑框2", L"Edit", "第一行"},
+      {"组合框1", L"ComboBox", "+"},
+      {"选择框1", L"Button", "换算"},
+      {"单选框1", L"Button", "mm→m"},
+      {"分组框1", L"Button", "分组"},
+      {"按钮3", L"Button", "组内"},
+      {"时钟1", nullptr, ""},
+      {"拖放对象1", nullptr, ""},
+      {"菜单1", nullptr, ""},
   };
   for (const Case& c : cases) {
     Control& control = window.control(c.name);
@@ -119,7 +130,8 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
   // Parents as the rows name them; an unknown name gives an inert control.
   EXPECT_EQ(GetParent(window.control("按钮2").handle()), window.control("图片框1").handle());
   EXPECT_EQ(GetParent(window.control("按钮3").handle()), window.control("分组框1").handle());
-  EXPECT_EQ(GetParent(GetParent(window.control("文件框1").handle())), window.control("选择夹1").handle());
+  EXPECT_EQ(GetParent(GetParent(window.control("文件框1").handle())),
+            window.control("选择夹1").handle());
   EXPECT_EQ(window.control("没有这个").handle(), nullptr);
   window.control("没有这个").setText("x");
 
@@ -138,7 +150,8 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
 
 TEST_F(FormWindowTest, NotificationsReachTheTypedHandlers) {
   Window window(sampleForm());
-  int clicked = 0, insideClicked = 0, groupClicked = 0, changed = 0, comboChanged = 0, labelDown = 0;
+  int clicked = 0, insideClicked = 0, groupClicked = 0, changed = 0, comboChanged = 0,
+      labelDown = 0;
   std::vector<int> pages;
   window.control("按钮1").onClicked = [&] { ++clicked; };
   window.control("按钮2").onClicked = [&] { ++insideClicked; };
@@ -162,7 +175,8 @@ TEST_F(FormWindowTest, NotificationsReachTheTypedHandlers) {
 
   HWND combo = window.control("组合框1").handle();
   SendMessageW(combo, CB_SETCURSEL, 2, 0);
-  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
   EXPECT_EQ(comboChanged, 1);
   EXPECT_EQ(window.control("组合框1").selectedIndex(), 2);
 
@@ -207,7 +221,9 @@ TEST_F(FormWindowTest, TimerTicksUntilStopped) {
 TEST_F(FormWindowTest, RollDownMenuOpensOneGroupAndReportsTheChosenItem) {
   Window window(sampleForm());
   std::vector<std::pair<int, int>> chosen;
-  window.control("卷帘式菜单1").onItemChosen = [&](int group, int item) { chosen.emplace_back(group, item); };
+  window.control("卷帘式菜单1").onItemChosen = [&](int group, int item) {
+    chosen.emplace_back(group, item);
+  };
   ASSERT_TRUE(window.create());
   Control& menu = window.control("卷帘式菜单1");
   HWND handle = menu.handle();
@@ -238,10 +254,14 @@ TEST(RollMenuLayout, HitsHeadersAndItemsWhereTheyAreDrawn) {
     int group;
     int item;
   } cases[] = {
-      {0, RollMenuLayout::Hit::Header, 0, -1},   {23, RollMenuLayout::Hit::Header, 0, -1},
-      {24, RollMenuLayout::Hit::Item, 0, 0},     {24 + 22 * 6, RollMenuLayout::Hit::Item, 0, 6},
-      {24 + 22 * 7, RollMenuLayout::Hit::Nothing, -1, -1}, {226, RollMenuLayout::Hit::Header, 1, -1},
-      {249, RollMenuLayout::Hit::Header, 1, -1}, {250, RollMenuLayout::Hit::Nothing, -1, -1},
+      {0, RollMenuLayout::Hit::Header, 0, -1},
+      {23, RollMenuLayout::Hit::Header, 0, -1},
+      {24, RollMenuLayout::Hit::Item, 0, 0},
+      {24 + 22 * 6, RollMenuLayout::Hit::Item, 0, 6},
+      {24 + 22 * 7, RollMenuLayout::Hit::Nothing, -1, -1},
+      {226, RollMenuLayout::Hit::Header, 1, -1},
+      {249, RollMenuLayout::Hit::Header, 1, -1},
+      {250, RollMenuLayout::Hit::Nothing, -1, -1},
       {-1, RollMenuLayout::Hit::Nothing, -1, -1},
   };
   for (const Case& c : cases) {
@@ -283,7 +303,8 @@ TEST_F(FormWindowTest, FileListListsTheFolderAnewAndGivesTheSelectedName) {
   list.setSelectedIndex(1);
   EXPECT_EQ(list.selectedName(), "b程序.exe");
   HWND handle = list.handle();
-  SendMessageW(GetParent(handle), WM_COMMAND, MAKEWPARAM(list.id(), LBN_DBLCLK), reinterpret_cast<LPARAM>(handle));
+  SendMessageW(GetParent(handle), WM_COMMAND, MAKEWPARAM(list.id(), LBN_DBLCLK),
+               reinterpret_cast<LPARAM>(handle));
   EXPECT_EQ(doubleClicks, 1);
 
   list.setFolder(fromWide((folder / L"没有").wstring()));
@@ -307,7 +328,9 @@ TEST_F(FormWindowTest, EditBoxAppendsAtTheEnd) {
 TEST_F(FormWindowTest, DroppedFilesReachTheDropTargetAsGbkPaths) {
   Window window(sampleForm());
   std::vector<std::string> dropped;
-  window.control("拖放对象1").onDropFiles = [&](const std::vector<std::string>& paths) { dropped = paths; };
+  window.control("拖放对象1").onDropFiles = [&](const std::vector<std::string>& paths) {
+    dropped = paths;
+  };
   ASSERT_TRUE(window.create());
   const std::wstring files[] = {L"C:\\图纸\\一层.gcrx", L"D:\\b.txt"};
   std::wstring block;

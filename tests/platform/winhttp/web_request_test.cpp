@@ -41,12 +41,11 @@ struct Call {
 
 Outcome run(const Call& call) {
   Outcome out;
-  out.page = webRequest(kBase + call.path, call.method, call.postText, call.cookies,
-                        &out.returnedCookies, call.headers, &out.returnedHeaders,
-                        call.noRedirect, call.userName, call.password, "", "", "",
-                        call.timeoutSeconds, &out.location,
-                        &out.status, &out.responseBytes, true, call.completeHeaders, {},
-                        call.normalizeNames);
+  out.page =
+      webRequest(kBase + call.path, call.method, call.postText, call.cookies, &out.returnedCookies,
+                 call.headers, &out.returnedHeaders, call.noRedirect, call.userName, call.password,
+                 "", "", "", call.timeoutSeconds, &out.location, &out.status, &out.responseBytes,
+                 true, call.completeHeaders, {}, call.normalizeNames);
   return out;
 }
 
@@ -62,23 +61,29 @@ constexpr const char* kDefaultLines =
 
 TEST(WebRequestOnTheWire, ExactRequestBytes) {
   // Host and Connection are the platform's own lines, after ours.
-  const Text host = "Host: 127.0.0.1:" + std::to_string(VARNOCK_FIXTURE_PORT) +
-                    "\r\nConnection: Keep-Alive\r\n";
+  const Text host =
+      "Host: 127.0.0.1:" + std::to_string(VARNOCK_FIXTURE_PORT) + "\r\nConnection: Keep-Alive\r\n";
   struct Case {
     const char* what;
     Call call;
     Text expectedHead;
   } cases[] = {
-      {"GET with every default", {.path = "/record/a?x=1"},
+      {"GET with every default",
+       {.path = "/record/a?x=1"},
        "GET /record/a?x=1 HTTP/1.1\r\n" + Text(kDefaultLines) + host},
-      {"a caller's agent replaces the default", {.path = "/record/b", .headers = "user-agent: Estimator/2"},
+      {"a caller's agent replaces the default",
+       {.path = "/record/b", .headers = "user-agent: Estimator/2"},
        "GET /record/b HTTP/1.1\r\nUser-Agent: Estimator/2\r\n"
        "Accept: text/html, application/xhtml+xml, */*\r\nAccept-Encoding: gbk, GB2312\r\n"
-       "Accept-Language: zh-cn\r\nCache-Control: no-cache\r\n" + host},
-      {"cookies are sent as a Cookie line", {.path = "/record/c", .cookies = "a=1; b=2", .completeHeaders = false},
+       "Accept-Language: zh-cn\r\nCache-Control: no-cache\r\n" +
+           host},
+      {"cookies are sent as a Cookie line",
+       {.path = "/record/c", .cookies = "a=1; b=2", .completeHeaders = false},
        "GET /record/c HTTP/1.1\r\nCookie: a=1; b=2\r\n" + host},
       {"a keep-alive line of the caller's is left to the platform",
-       {.path = "/record/d", .headers = "Connection: keep-alive\r\nX-Trace: 1", .completeHeaders = false},
+       {.path = "/record/d",
+        .headers = "Connection: keep-alive\r\nX-Trace: 1",
+        .completeHeaders = false},
        "GET /record/d HTTP/1.1\r\nX-Trace: 1\r\n" + host},
   };
   for (const Case& c : cases) {
@@ -116,8 +121,10 @@ TEST(WebRequestCookies, SetByTheResponseAndMergedWithTheSentOnes) {
   } cases[] = {
       {"collected without attributes", {.path = "/set-cookie"}, "a=1; b=2"},
       {"received first, sent after, deleted dropped",
-       {.path = "/set-cookie-merge", .cookies = "a=1; b=2"}, "b=3; a=1"},
-      {"found at the end of a header block of more than 8000 bytes", {.path = "/huge-headers"},
+       {.path = "/set-cookie-merge", .cookies = "a=1; b=2"},
+       "b=3; a=1"},
+      {"found at the end of a header block of more than 8000 bytes",
+       {.path = "/huge-headers"},
        "big=1"},
   };
   for (const Case& c : cases) {
@@ -139,7 +146,8 @@ TEST(WebRequestRedirects, FollowedOrRefused) {
   EXPECT_EQ(refused.location, "/record/after");
   EXPECT_EQ(refused.page, "moved");
 
-  const Outcome permanent = run({.path = "/redirect-301?to=http://127.0.0.1:1/x", .noRedirect = true});
+  const Outcome permanent =
+      run({.path = "/redirect-301?to=http://127.0.0.1:1/x", .noRedirect = true});
   EXPECT_EQ(permanent.status, "301 Moved Permanently");
   EXPECT_EQ(permanent.location, "http://127.0.0.1:1/x");
 }
@@ -168,8 +176,8 @@ TEST(WebRequestFailures, PlatformFailuresGiveTheirStatusTexts) {
   for (const Case& c : cases) {
     Text status;
     Text headers = "caller's";
-    const Text page = webRequest(c.url, 0, "", "", nullptr, "", &headers, false, "", "", "", "",
-                                 "", 5, nullptr, &status);
+    const Text page = webRequest(c.url, 0, "", "", nullptr, "", &headers, false, "", "", "", "", "",
+                                 5, nullptr, &status);
     EXPECT_EQ(status, gbk(c.status)) << c.url;
     EXPECT_EQ(page, "") << c.url;
     EXPECT_EQ(headers, "caller's") << c.url;

@@ -92,8 +92,8 @@ TEST(FormulaWindow, CopyToABusyClipboardSaysSo) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION holder{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &holder));
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &holder));
   CloseHandle(holder.hThread);
   const auto clipboardHeld = [] {
     if (!OpenClipboard(nullptr)) {
@@ -153,8 +153,8 @@ TEST(FormulaWindow, SaveAsksBeforeReplacingTheFileItWrites) {
   ASSERT_TRUE(writeFile(written, "旧模板"));
 
   window->control("编辑框7").setText("新模板");
-  auto steps = clickThrough(window->control("按钮4"),
-                            {{Step::Kind::FileDialog, folder + "覆盖"}, {Step::Kind::MessageBox, "", IDNO}});
+  auto steps = clickThrough(window->control("按钮4"), {{Step::Kind::FileDialog, folder + "覆盖"},
+                                                       {Step::Kind::MessageBox, "", IDNO}});
   EXPECT_NE(steps[1].seenText.find(written), std::string::npos) << steps[1].seenText;
   EXPECT_EQ(readFile(written), "旧模板");
 
@@ -171,7 +171,8 @@ TEST(FormulaWindow, UnreadableTemplateKeepsTheTextAndNamesTheFile) {
   const std::string path = templateFolder() + "锁定.txt";
   ASSERT_TRUE(writeFile(path, "9*9"));
   // Held open without sharing, as an editor that locks its file does: reading it fails.
-  HANDLE lock = CreateFileW(toWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE lock =
+      CreateFileW(toWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   window->control("编辑框7").setText("1+2");
   auto steps = clickThrough(window->control("按钮2"),
@@ -190,8 +191,8 @@ TEST(FormulaWindow, FailedSaveNamesTheFile) {
   // A folder where the file would go: the write cannot succeed.
   ASSERT_TRUE(test::makeFolder(folder + "占用.txt"));
   window->control("编辑框7").setText("1+2");
-  auto steps = clickThrough(window->control("按钮4"),
-                            {{Step::Kind::FileDialog, folder + "占用"}, {Step::Kind::MessageBox, "", IDOK}});
+  auto steps = clickThrough(window->control("按钮4"), {{Step::Kind::FileDialog, folder + "占用"},
+                                                       {Step::Kind::MessageBox, "", IDOK}});
   EXPECT_NE(steps[1].seenText.find(folder + "占用.txt"), std::string::npos) << steps[1].seenText;
   test::removeFolder(folder + "占用.txt");
   window->destroy();

@@ -42,8 +42,8 @@ int main() {
   frameClass.hInstance = GetModuleHandleW(nullptr);
   frameClass.lpszClassName = L"VarnockTestSource";
   RegisterClassW(&frameClass);
-  HWND frame = CreateWindowExW(0, L"VarnockTestSource", L"source", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
-                               300, 120, nullptr, nullptr, frameClass.hInstance, nullptr);
+  HWND frame = CreateWindowExW(0, L"VarnockTestSource", L"source", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               50, 50, 300, 120, nullptr, nullptr, frameClass.hInstance, nullptr);
   if (std::wcscmp(text, L"--hold-clipboard") == 0) {
     // Opened for a window: wine lets a second opener through when both give none.
     if (!OpenClipboard(frame)) {
@@ -55,8 +55,8 @@ int main() {
     LocalFree(argv);
     return 0;
   }
-  HWND edit = CreateWindowExW(0, L"EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 260,
-                              24, frame, nullptr, frameClass.hInstance, nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                              10, 10, 260, 24, frame, nullptr, frameClass.hInstance, nullptr);
   SetForegroundWindow(frame);
   SetFocus(edit);
   SendMessageW(edit, EM_SETSEL, 0, -1);

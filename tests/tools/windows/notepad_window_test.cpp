@@ -25,8 +25,9 @@ struct Places {
 };
 
 Places placesOf(ui::Window& window) {
-  return {window.control("编辑框1").width(), window.control("编辑框1").height(), window.control("选择框1").top(),
-          window.control("按钮1").left(), window.control("按钮1").top()};
+  return {window.control("编辑框1").width(), window.control("编辑框1").height(),
+          window.control("选择框1").top(), window.control("按钮1").left(),
+          window.control("按钮1").top()};
 }
 
 TEST(NotepadWindow, ControlsFollowTheWindowSize) {
@@ -100,7 +101,8 @@ TEST(NotepadWindow, FailedWriteOutNamesTheFile) {
     ticks.QuadPart += static_cast<ULONGLONG>(i) * 10000000ULL;
     file = {ticks.LowPart, ticks.HighPart};
     FileTimeToSystemTime(&file, &time);
-    const LocalDateTime then{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+    const LocalDateTime then{time.wYear, time.wMonth,  time.wDay,
+                             time.wHour, time.wMinute, time.wSecond};
     blockers.push_back(desktop + dateTimeToText(then) + ".txt");
     ASSERT_TRUE(test::makeFolder(blockers.back()));
   }
@@ -108,9 +110,9 @@ TEST(NotepadWindow, FailedWriteOutNamesTheFile) {
   test::click(window->control("按钮1"));
   ASSERT_TRUE(driver.finish());
   const std::string& seen = driver.steps()[0].seenText;
-  EXPECT_TRUE(std::any_of(blockers.begin(), blockers.end(),
-                          [&](const std::string& path) { return seen.find(path) != std::string::npos; }))
-      << seen;
+  EXPECT_TRUE(std::any_of(blockers.begin(), blockers.end(), [&](const std::string& path) {
+    return seen.find(path) != std::string::npos;
+  })) << seen;
   for (const std::string& path : blockers) {
     test::removeFolder(path);
   }

@@ -19,18 +19,18 @@ bool pressF1In(const std::wstring& selected, int presses = 1) {
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   std::wstring folder(exe);
   folder.resize(folder.find_last_of(L'\\') + 1);
-  std::wstring commandLine = L"\"" + folder + L"tools_key_sender.exe\" \"" + selected + L"\" 2500 " +
-                            std::to_wstring(presses);
+  std::wstring commandLine = L"\"" + folder + L"tools_key_sender.exe\" \"" + selected +
+                             L"\" 2500 " + std::to_wstring(presses);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     return false;
   }
   CloseHandle(process.hThread);
-  const bool ended = test::pumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
-                                     20000);
+  const bool ended = test::pumpUntil(
+      [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
   DWORD exitCode = 1;
   GetExitCodeProcess(process.hProcess, &exitCode);
   if (!ended) {

@@ -21,8 +21,8 @@ namespace {
 class ToolMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\tool_menu", windowsPath(VARNOCK_EXE),
-                                windowsPath(RELEASE_ASSETS));
+    folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\tool_menu",
+                                windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
     moveMouse(5, 900);
     program_ = std::make_unique<RunningProgram>(folder_.exe());
     ASSERT_TRUE(program_->started());

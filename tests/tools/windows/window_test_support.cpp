@@ -65,7 +65,8 @@ void dropFiles(ui::Window& window, const std::vector<std::string>& gbkPaths) {
   auto* header = static_cast<DROPFILES*>(GlobalLock(block));
   header->pFiles = sizeof(DROPFILES);
   header->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
   GlobalUnlock(block);
   // The receiver ends the drop with DragFinish, which frees the block.
   SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
@@ -84,7 +85,8 @@ BOOL CALLBACK findDialog(HWND window, LPARAM context) {
   GetWindowThreadProcessId(window, &process);
   wchar_t className[32] = {};
   GetClassNameW(window, className, 32);
-  if (process != GetCurrentProcessId() || std::wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window)) {
+  if (process != GetCurrentProcessId() || std::wcscmp(className, L"#32770") != 0 ||
+      !IsWindowVisible(window)) {
     return TRUE;
   }
   // The file dialogs have the name box (cmb13); message boxes do not.
@@ -146,8 +148,8 @@ void DialogDriver::run() {
         // The first WM_SETTEXT into a fresh dialog can take a while under wine.
         const std::wstring name = toWide(step.fileName);
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()),
-                            SMTO_NORMAL, 10000, &ignored);
+        SendMessageTimeoutW(GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 10000, &ignored);
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
       }
     } else {
@@ -179,13 +181,15 @@ bool removeFolder(const std::string& path) { return RemoveDirectoryW(toWide(path
 bool removeFile(const std::string& path) { return DeleteFileW(toWide(path).c_str()); }
 
 bool writeBytes(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
   DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
   CloseHandle(file);
   return ok;
 }
@@ -193,7 +197,8 @@ bool writeBytes(const std::string& path, const std::string& bytes) {
 std::vector<std::string> fileNames(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const std::string pattern = (!folder.empty() && folder.back() == '\\') ? folder + "*" : folder + "\\*";
+  const std::string pattern =
+      (!folder.empty() && folder.back() == '\\') ? folder + "*" : folder + "\\*";
   HANDLE search = FindFirstFileW(toWide(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return names;

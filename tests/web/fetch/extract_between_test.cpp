@@ -24,10 +24,21 @@ TEST(ExtractBetween, TextBetweenFirstStartAndNextEnd) {
       {"empty text", "", "#", "#", ""},
       {"empty start found at start", "abc", "", "c", "ab"},
       // "#" cannot be a trail byte, but "@" (0x40) can: the B0 40 character is skipped.
-      {"single-byte marker inside double-byte char", "\xB0\x40" "ab@cd@", "@", "@", "cd"},
+      {"single-byte marker inside double-byte char",
+       "\xB0\x40"
+       "ab@cd@",
+       "@", "@", "cd"},
       // B5 B1 is "当"; here it straddles the two characters A1 B5 and B1 A1.
-      {"double-byte marker across a boundary", "\xA1\xB5\xB1\xA1" "当X线", "当", "线", "X"},
-      {"end marker across a boundary", "当a\xA1\xCF\xDF\xA1" "b线", "当", "线", "a\xA1\xCF\xDF\xA1" "b"},
+      {"double-byte marker across a boundary",
+       "\xA1\xB5\xB1\xA1"
+       "当X线",
+       "当", "线", "X"},
+      {"end marker across a boundary",
+       "当a\xA1\xCF\xDF\xA1"
+       "b线",
+       "当", "线",
+       "a\xA1\xCF\xDF\xA1"
+       "b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(extractBetween(c.text, c.start, c.end), c.expected) << c.name;

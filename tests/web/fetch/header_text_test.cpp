@@ -38,12 +38,8 @@ TEST(TextAfterColon, TrimmedRestAfterFirstColon) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"user-agent: MyAgent", "MyAgent"},
-      {"a:b:c", "b:c"},
-      {"Name:  spaced  ", "spaced"},
-      {"Name:\xA1\xA1value\xA1\xA1", "value"},
-      {"no colon", ""},
-      {"", ""},
+      {"user-agent: MyAgent", "MyAgent"},      {"a:b:c", "b:c"}, {"Name:  spaced  ", "spaced"},
+      {"Name:\xA1\xA1value\xA1\xA1", "value"}, {"no colon", ""}, {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textAfterColon(c.text), c.expected) << c.text;

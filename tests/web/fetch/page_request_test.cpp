@@ -47,8 +47,8 @@ TEST(PageRequest, WhatIsSentForEachParameterSet) {
       {"empty cookies supplied", [](PageRequest& r) { r.cookies = Text(); }, "GET", "/", 80,
        kPageFetcherAgent, "Accept: */*\r\nReferer: http://srv/\r\nAccept-Language: zh-cn",
        kPlainHttpFlags | kInternetFlagNoCookies, kAccessDirect, ""},
-      {"cookies become a Cookie line", [](PageRequest& r) { r.cookies = Text("a=1; b=2"); },
-       "GET", "/", 80, kPageFetcherAgent,
+      {"cookies become a Cookie line", [](PageRequest& r) { r.cookies = Text("a=1; b=2"); }, "GET",
+       "/", 80, kPageFetcherAgent,
        "Accept: */*\r\nReferer: http://srv/\r\nAccept-Language: zh-cn\r\nCookie: a=1; b=2",
        kPlainHttpFlags | kInternetFlagNoCookies, kAccessDirect, ""},
       {"cookies that carry their own line", [](PageRequest& r) { r.cookies = Text("Cookie: z=9"); },
@@ -64,8 +64,8 @@ TEST(PageRequest, WhatIsSentForEachParameterSet) {
        [](PageRequest& r) { r.headers = "accept: text/html\r\nreferer: http://x/"; }, "GET", "/",
        80, kPageFetcherAgent, "Accept: text/html\r\nReferer: http://x/\r\nAccept-Language: zh-cn",
        kPlainHttpFlags, kAccessDirect, ""},
-      {"agent from a normalised line",
-       [](PageRequest& r) { r.headers = "user-agent: MyAgent"; }, "GET", "/", 80, "MyAgent",
+      {"agent from a normalised line", [](PageRequest& r) { r.headers = "user-agent: MyAgent"; },
+       "GET", "/", 80, "MyAgent",
        "User-Agent: MyAgent\r\nAccept: */*\r\nReferer: http://srv/\r\nAccept-Language: zh-cn",
        kPlainHttpFlags, kAccessDirect, ""},
       {"agent after the colon when names are kept",
@@ -76,7 +76,8 @@ TEST(PageRequest, WhatIsSentForEachParameterSet) {
        "GET", "/", 80, "MyAgent",
        "user-agent: MyAgent\r\nAccept: */*\r\nReferer: http://srv/\r\nAccept-Language: zh-cn",
        kPlainHttpFlags, kAccessDirect, ""},
-      {"no completion", [](PageRequest& r) {
+      {"no completion",
+       [](PageRequest& r) {
          r.headers = "X-A: 1";
          r.completeHeaders = false;
        },
@@ -164,8 +165,8 @@ TEST(PageRequest, ReturnedCookiesCollectedAndMerged) {
        "HTTP/1.1 200 OK\r\nSet-Cookie: b=3\r\nSet-Cookie: c=deleted; path=/\r\n\r\n", "b=3; a=1"},
       {"merge runs for empty cookies", Text(), true,
        "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: a=1\r\n\r\n", "a=1"},
-      {"no merge when switched off", Text("a=1"), false, "HTTP/1.1 200 OK\r\nSet-Cookie: b=2\r\n\r\n",
-       "b=2"},
+      {"no merge when switched off", Text("a=1"), false,
+       "HTTP/1.1 200 OK\r\nSet-Cookie: b=2\r\n\r\n", "b=2"},
       {"none set", std::nullopt, true, "HTTP/1.1 200 OK\r\n\r\n", ""},
   };
   for (const Case& c : cases) {

@@ -98,7 +98,8 @@ class Collector : public benchmark::ConsoleReporter {
       if (const size_t at = name.find("/real_time"); at != std::string::npos) name.erase(at, 10);
       const std::string median = "_median";
       if (run.run_type == Run::RT_Aggregate) {
-        if (name.size() <= median.size() || name.compare(name.size() - median.size(), median.size(), median) != 0)
+        if (name.size() <= median.size() ||
+            name.compare(name.size() - median.size(), median.size(), median) != 0)
           continue;
         name.resize(name.size() - median.size());
       }
@@ -111,7 +112,8 @@ class Collector : public benchmark::ConsoleReporter {
 };
 
 void writeFile(const std::string& path, const void* data, size_t size) {
-  std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 std::map<std::string, double> runNode(const std::string& dir) {
@@ -123,7 +125,8 @@ std::map<std::string, double> runNode(const std::string& dir) {
     names += " " + name;
   }
   std::map<std::string, double> rates;
-  const std::string command = "node '" VARNOCK_REGEX_SOURCE_DIR "/regex_benchmark.js' '" + dir + "'" + names;
+  const std::string command =
+      "node '" VARNOCK_REGEX_SOURCE_DIR "/regex_benchmark.js' '" + dir + "'" + names;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return rates;
   char name[64];
@@ -142,8 +145,10 @@ int main(int argc, char** argv) {
   addInput("supporters", kSupportersPattern, toMegabyte(supportersList));
   for (const auto& [name, in] : inputs()) {
     // Processor time, as the node script measures too.
-    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   // node runs before and after the engine and its better figure counts, so that a busy moment
@@ -152,19 +157,21 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
-  for (const auto& [name, rate] : runNode(VARNOCK_REGEX_WORK_DIR)) node[name] = std::max(node[name], rate);
+  for (const auto& [name, rate] : runNode(VARNOCK_REGEX_WORK_DIR))
+    node[name] = std::max(node[name], rate);
   std::printf("\nSpeed in millions of subject units (UTF-16) per second:\n");
   std::printf("%-12s %10s %14s %14s %10s\n", "input", "units", "engine M/s", "node M/s", "ratio");
   for (const auto& [name, in] : inputs()) {
     const auto ours = collector.rates.find("engine/" + name);
     const auto theirs = node.find(name);
     if (ours == collector.rates.end() || theirs == node.end()) {
-      std::printf("%-12s  (no figure: %s)\n", name.c_str(), theirs == node.end() ? "node did not run" : "filtered");
+      std::printf("%-12s  (no figure: %s)\n", name.c_str(),
+                  theirs == node.end() ? "node did not run" : "filtered");
       continue;
     }
     // MB here are millions of UTF-16 units of the subject, on both sides.
-    std::printf("%-12s %9.2fM %14.1f %14.1f %9.2fx\n", name.c_str(), in.subject.size() / 1e6, ours->second / 1e6,
-                theirs->second / 1e6, ours->second / theirs->second);
+    std::printf("%-12s %9.2fM %14.1f %14.1f %9.2fx\n", name.c_str(), in.subject.size() / 1e6,
+                ours->second / 1e6, theirs->second / 1e6, ours->second / theirs->second);
   }
   return 0;
 }

@@ -108,7 +108,8 @@ inline const RegexCase kDialectCases[] = {
     {u"(a)|\\1b", "g", u"b", "0:b(~)"},
     {u"(a)\\2", "", u"a\u0002", "0:a\\u0002(a)"},
     {u"(a)\\12", "", u"aa2", "0:aa2(a)", kNone},
-    {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)\\11", "", u"abcdefghijkk", "0:abcdefghijkk(a,b,c,d,e,f,g,h,i,j,k)"},
+    {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)\\11", "", u"abcdefghijkk",
+     "0:abcdefghijkk(a,b,c,d,e,f,g,h,i,j,k)"},
     // Escapes.
     {u"a\\tb", "", u"a\tb", "0:a\\u0009b"},
     {u"\\n\\r\\f\\v", "", u"\n\r\f\v", "0:\\u000a\\u000d\\u000c\\u000b"},

@@ -12,7 +12,8 @@ namespace {
 TEST(RegexEngine, DialectTable) {
   for (const RegexCase& c : kDialectCases) {
     EXPECT_EQ(runCase(c.pattern, c.flags, c.subject), c.expected)
-        << "pattern " << escapeUnits(c.pattern) << " flags '" << c.flags << "' subject " << escapeUnits(c.subject);
+        << "pattern " << escapeUnits(c.pattern) << " flags '" << c.flags << "' subject "
+        << escapeUnits(c.subject);
   }
 }
 
@@ -63,7 +64,8 @@ TEST(RegexEngine, LoopsOverGroupsRunOnTheHeap) {
     const ExecuteResult result = re.execute(subject);
     ASSERT_TRUE(result.complete) << escapeUnits(pattern);
     ASSERT_EQ(result.matches.size(), 1u) << escapeUnits(pattern);
-    EXPECT_EQ(result.matches[0].spans[0].end, static_cast<std::ptrdiff_t>(size)) << escapeUnits(pattern);
+    EXPECT_EQ(result.matches[0].spans[0].end, static_cast<std::ptrdiff_t>(size))
+        << escapeUnits(pattern);
   }
 }
 
@@ -75,7 +77,8 @@ TEST(RegexEngine, CatastrophicPatternsStopCleanly) {
   for (const char16_t* pattern : patterns) {
     Regex re;
     Options options;
-    options.stepLimit = 10'000'000;  // the default would take seconds here, under the sanitizers minutes
+    options.stepLimit =
+        10'000'000;  // the default would take seconds here, under the sanitizers minutes
     ASSERT_TRUE(re.compile(pattern, options));
     const ExecuteResult result = re.execute(subject);
     EXPECT_FALSE(result.complete) << escapeUnits(pattern);

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   size_t split = 0;
   while (split < restSize && rest[split] != 0) ++split;
   const std::u16string pattern = units(rest, split);
-  const std::u16string subject = split < restSize ? units(rest + split + 1, restSize - split - 1) : u"";
+  const std::u16string subject =
+      split < restSize ? units(rest + split + 1, restSize - split - 1) : u"";
 
   varnock::regex::Options options;
   options.ignoreCase = switches & 1;
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       check(m.spans[0].start >= previousEnd);
       previousEnd = m.spans[0].end;
       for (const varnock::regex::Span& s : m.spans)
-        check(!s.matched() || (s.start <= s.end && s.end <= static_cast<std::ptrdiff_t>(subject.size())));
+        check(!s.matched() ||
+              (s.start <= s.end && s.end <= static_cast<std::ptrdiff_t>(subject.size())));
     }
     std::u16string replaced;
     if (switches & 8) (void)re.replace(subject, u"[$1$&$`$'$$]", replaced);
@@ -68,17 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // The matcher over the same bytes read as GBK.
   const std::string gbkPattern(reinterpret_cast<const char*>(rest), split);
   const std::string gbkSubject =
-      split < restSize ? std::string(reinterpret_cast<const char*>(rest + split + 1), restSize - split - 1) : "";
+      split < restSize
+          ? std::string(reinterpret_cast<const char*>(rest + split + 1), restSize - split - 1)
+          : "";
   varnock::RegexMatcher matcher;
   matcher.setStepLimit(kSteps);
-  if (matcher.search(gbkPattern, gbkSubject, !(switches & 1), switches & 2, switches & 4, switches & 16)) {
+  if (matcher.search(gbkPattern, gbkSubject, !(switches & 1), switches & 2, switches & 4,
+                     switches & 16)) {
     for (int n = 1; n <= matcher.matchCount(); ++n) {
       int position = 0;
       const std::string text = matcher.matchText(n, &position);
       check(position >= 0 && gbkSubject.compare(position, text.size(), text) == 0);
       for (int g = 1; g <= matcher.groupCount(); ++g) {
         const std::string group = matcher.groupText(n, g, &position);
-        check(position < 0 ? group.empty() : gbkSubject.compare(position, group.size(), group) == 0);
+        check(position < 0 ? group.empty()
+                           : gbkSubject.compare(position, group.size(), group) == 0);
       }
     }
     (void)matcher.replace("$2-$&");

@@ -52,10 +52,12 @@ class PatternGenerator {
     return out;
   }
   std::u16string item(int depth) {
-    static const char16_t* const simple[] = {u"a", u"b", u"c", u".", u"[ab]", u"[^a]", u"[a-c1]", u"\\w", u"\\d",
-                                             u"\\s", u"\\W", u" ", u"\\n", u"A", u"[^\\s]", u"\\1", u"\\2"};
+    static const char16_t* const simple[] = {u"a",      u"b",   u"c",      u".",   u"[ab]", u"[^a]",
+                                             u"[a-c1]", u"\\w", u"\\d",    u"\\s", u"\\W",  u" ",
+                                             u"\\n",    u"A",   u"[^\\s]", u"\\1", u"\\2"};
     static const char16_t* const assertions[] = {u"\\b", u"\\B", u"^", u"$"};
-    static const char16_t* const quantifiers[] = {u"*", u"+", u"?", u"{1,2}", u"{2}", u"{0,}", u"{1,}"};
+    static const char16_t* const quantifiers[] = {u"*",   u"+",    u"?",   u"{1,2}",
+                                                  u"{2}", u"{0,}", u"{1,}"};
     const std::uint32_t kind = next(depth < 3 ? 10 : 7);
     std::u16string atom;
     if (kind < 6) {

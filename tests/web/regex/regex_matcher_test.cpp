@@ -16,13 +16,15 @@ using regex::testing::kSupportersPattern;
 
 TEST(RegexMatcher, SupportersListGivesOneMatchPerRecordWithSixGroups) {
   RegexMatcher m;
-  ASSERT_TRUE(m.search(kSupportersPattern, regex::testing::supportersList(), false, false, true, true));
+  ASSERT_TRUE(
+      m.search(kSupportersPattern, regex::testing::supportersList(), false, false, true, true));
   ASSERT_EQ(m.matchCount(), 3);
   EXPECT_EQ(m.groupCount(), 6);
   for (int i = 1; i <= 3; ++i) {
     const auto& s = kSupporters[i - 1];
     const char* fields[] = {s.name, s.account, s.amount, s.method, s.time, s.postscript};
-    for (int g = 1; g <= 6; ++g) EXPECT_EQ(m.groupText(i, g), fields[g - 1]) << "record " << i << " group " << g;
+    for (int g = 1; g <= 6; ++g)
+      EXPECT_EQ(m.groupText(i, g), fields[g - 1]) << "record " << i << " group " << g;
     EXPECT_EQ(m.matchText(i), regex::testing::supporterRecord(s));
   }
 }
@@ -80,8 +82,10 @@ TEST(RegexMatcher, CharsetPatternFindsTheDeclaredCharsetKeepingItsCase) {
     Text page;
     Text charset;
   } cases[] = {
-      {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />", "gb2312"},
-      {"<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=GB2312\">", "GB2312"},
+      {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />",
+       "gb2312"},
+      {"<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=GB2312\">",
+       "GB2312"},
       {"<head>\n<meta charset=\"utf-8\">\n<title>标题</title>", "utf-8"},
       {"<meta charset=Big5>", "Big5"},
       {"<head><title>没有声明</title></head>", ""},
@@ -128,7 +132,8 @@ TEST(RegexMatcher, SwitchesAndTheirDefaults) {
   };
   for (const auto& c : cases) {
     RegexMatcher m;
-    ASSERT_TRUE(m.search(c.pattern, c.subject, c.caseSensitive, c.multiline, c.global)) << c.pattern;
+    ASSERT_TRUE(m.search(c.pattern, c.subject, c.caseSensitive, c.multiline, c.global))
+        << c.pattern;
     EXPECT_EQ(m.matchCount(), c.count) << c.pattern << " in " << c.subject;
     EXPECT_EQ(m.matchText(1), c.first) << c.pattern << " in " << c.subject;
   }
@@ -140,7 +145,8 @@ TEST(RegexMatcher, SwitchesAndTheirDefaults) {
 
 TEST(RegexMatcher, QuoteMarkerStandsForADoubleQuote) {
   RegexMatcher m;
-  ASSERT_TRUE(m.search("href=#引号(.*?)#引号", "<a href=\"/x/1.html\">一</a>", false, true, true, true));
+  ASSERT_TRUE(
+      m.search("href=#引号(.*?)#引号", "<a href=\"/x/1.html\">一</a>", false, true, true, true));
   EXPECT_EQ(m.matchText(1), "href=\"/x/1.html\"");
   EXPECT_EQ(m.groupText(1, 1), "/x/1.html");
   EXPECT_EQ(m.patternText(), "href=\"(.*?)\"");

@@ -41,14 +41,15 @@ std::vector<std::string> runNode(const std::vector<Job>& jobs, const std::string
   {
     std::ofstream file(in, std::ios::binary);
     for (const Job& j : jobs) {
-      file << (j.replace ? "replace" : "match") << '\t' << j.flags << '\t' << unitList(j.pattern) << '\t'
-           << unitList(j.subject);
+      file << (j.replace ? "replace" : "match") << '\t' << j.flags << '\t' << unitList(j.pattern)
+           << '\t' << unitList(j.subject);
       if (j.replace) file << '\t' << unitList(j.replacement);
       file << '\n';
     }
   }
   std::remove(out.c_str());
-  const std::string command = "node '" VARNOCK_REGEX_SOURCE_DIR "/regex_reference.js' '" + in + "' '" + out + "'";
+  const std::string command =
+      "node '" VARNOCK_REGEX_SOURCE_DIR "/regex_reference.js' '" + in + "' '" + out + "'";
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream file(out, std::ios::binary);
   std::vector<std::string> results;
@@ -58,7 +59,8 @@ std::vector<std::string> runNode(const std::vector<Job>& jobs, const std::string
 }
 
 std::string runEngine(const Job& j) {
-  return j.replace ? runReplace(j.pattern, j.flags, j.subject, j.replacement) : runCase(j.pattern, j.flags, j.subject);
+  return j.replace ? runReplace(j.pattern, j.flags, j.subject, j.replacement)
+                   : runCase(j.pattern, j.flags, j.subject);
 }
 
 void compareWithNode(const std::vector<Job>& jobs, const std::string& name) {
@@ -68,8 +70,8 @@ void compareWithNode(const std::vector<Job>& jobs, const std::string& name) {
   for (size_t i = 0; i < jobs.size() && differences < 20; ++i) {
     const std::string ours = runEngine(jobs[i]);
     if (ours != expected[i]) ++differences;
-    EXPECT_EQ(ours, expected[i]) << "pattern " << escapeUnits(jobs[i].pattern) << " flags '" << jobs[i].flags
-                                 << "' subject " << escapeUnits(jobs[i].subject);
+    EXPECT_EQ(ours, expected[i]) << "pattern " << escapeUnits(jobs[i].pattern) << " flags '"
+                                 << jobs[i].flags << "' subject " << escapeUnits(jobs[i].subject);
   }
 }
 
@@ -78,14 +80,16 @@ TEST(RegexNodeReference, DialectTableAgrees) {
   for (const RegexCase& c : kDialectCases)
     if (c.references & kNode) jobs.push_back(Job{false, c.flags, c.pattern, c.subject, u""});
   for (const ReplaceCase& c : kReplaceCases)
-    if (c.references & kNode) jobs.push_back(Job{true, c.flags, c.pattern, c.subject, c.replacement});
+    if (c.references & kNode)
+      jobs.push_back(Job{true, c.flags, c.pattern, c.subject, c.replacement});
   compareWithNode(jobs, "dialect");
 }
 
 // The program's three patterns, with their switches, over the pages they are made for.
 TEST(RegexNodeReference, ProgramPatternsOverTheirPagesAgree) {
   std::vector<Job> jobs;
-  for (const ProgramPatternCase& c : programPatternCases()) jobs.push_back({false, c.flags, c.pattern, c.subject, u""});
+  for (const ProgramPatternCase& c : programPatternCases())
+    jobs.push_back({false, c.flags, c.pattern, c.subject, u""});
   compareWithNode(jobs, "pages");
 }
 

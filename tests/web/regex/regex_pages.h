@@ -13,8 +13,10 @@ namespace varnock::regex::testing {
 
 inline const char* const kSupportersPattern = "ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD";
 inline const char* const kAtlasPattern =
-    " href=#引号(.*?)#引号 rel=#引号bookmark#引号 title=#引号<font color='red'>(.*?)</font>(.*?)#引号><font "
-    "color='red'>(.*?)<div id=#引号spanstyle#引号><span>(.*?)&nbsp;&nbsp;&nbsp;(.*?)</span></div></a></li>";
+    " href=#引号(.*?)#引号 rel=#引号bookmark#引号 title=#引号<font "
+    "color='red'>(.*?)</font>(.*?)#引号><font "
+    "color='red'>(.*?)<div "
+    "id=#引号spanstyle#引号><span>(.*?)&nbsp;&nbsp;&nbsp;(.*?)</span></div></a></li>";
 inline const char* const kCharsetPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
 
 struct Supporter {
@@ -33,8 +35,8 @@ inline const Supporter kSupporters[] = {
 };
 
 inline Text supporterRecord(const Supporter& s) {
-  return Text("ASD") + s.name + "A" + s.account + "A" + s.amount + "A" + s.method + "A" + s.time + "A" +
-         s.postscript + "ASD";
+  return Text("ASD") + s.name + "A" + s.account + "A" + s.amount + "A" + s.method + "A" + s.time +
+         "A" + s.postscript + "ASD";
 }
 
 // The list as the service's owner writes it: a heading, one record per line, a footer.
@@ -55,18 +57,21 @@ struct AtlasResult {
 };
 
 inline const AtlasResult kAtlasResults[] = {
-    {"http://127.0.0.1:18081/atlas/22g101-1.html", "22G101", "-1 混凝土结构施工图平面整体表示方法制图规则和构造详图（现浇混凝土框架、剪力墙、梁、板）",
+    {"http://127.0.0.1:18081/atlas/22g101-1.html", "22G101",
+     "-1 混凝土结构施工图平面整体表示方法制图规则和构造详图（现浇混凝土框架、剪力墙、梁、板）",
      "2022-09-01", "28.6MB"},
-    {"http://127.0.0.1:18081/atlas/22g101-2.html", "22G101", "-2 混凝土结构施工图（现浇混凝土板式楼梯）", "2022-09-01",
-     "9.3MB"},
-    {"http://127.0.0.1:18081/atlas/22g101-3.html", "22G101", "-3 独立基础、条形基础、筏形基础、桩基础", "2022-09-02",
-     "15.1MB"},
+    {"http://127.0.0.1:18081/atlas/22g101-2.html", "22G101",
+     "-2 混凝土结构施工图（现浇混凝土板式楼梯）", "2022-09-01", "9.3MB"},
+    {"http://127.0.0.1:18081/atlas/22g101-3.html", "22G101",
+     "-3 独立基础、条形基础、筏形基础、桩基础", "2022-09-02", "15.1MB"},
 };
 
 inline Text atlasResultItem(const AtlasResult& r) {
-  return Text("<li class=\"post\"><a href=\"") + r.link + "\" rel=\"bookmark\" title=\"<font color='red'>" +
-         r.highlighted + "</font>" + r.rest + "\"><font color='red'>" + r.highlighted + "</font>" + r.rest +
-         "<div id=\"spanstyle\"><span>" + r.date + "&nbsp;&nbsp;&nbsp;" + r.size + "</span></div></a></li>\n";
+  return Text("<li class=\"post\"><a href=\"") + r.link +
+         "\" rel=\"bookmark\" title=\"<font color='red'>" + r.highlighted + "</font>" + r.rest +
+         "\"><font color='red'>" + r.highlighted + "</font>" + r.rest +
+         "<div id=\"spanstyle\"><span>" + r.date + "&nbsp;&nbsp;&nbsp;" + r.size +
+         "</span></div></a></li>\n";
 }
 
 // A search-results page: head, navigation and side links that look like results but are not,
@@ -76,25 +81,35 @@ inline Text atlasSearchPage(size_t repeat = 1) {
       "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
       "<title>22G101 的搜索结果 - 图集下载站</title>\n"
-      "<link rel=\"stylesheet\" href=\"/wp-content/themes/atlas/style.css\" type=\"text/css\" media=\"all\" />\n"
-      "<script type=\"text/javascript\" src=\"/wp-includes/js/jquery.js\"></script>\n</head>\n<body class=\"search\">\n"
-      "<div id=\"header\"><a href=\"/\" title=\"图集下载站\" rel=\"home\"><img src=\"/logo.png\" alt=\"logo\" /></a>\n"
+      "<link rel=\"stylesheet\" href=\"/wp-content/themes/atlas/style.css\" type=\"text/css\" "
+      "media=\"all\" />\n"
+      "<script type=\"text/javascript\" "
+      "src=\"/wp-includes/js/jquery.js\"></script>\n</head>\n<body class=\"search\">\n"
+      "<div id=\"header\"><a href=\"/\" title=\"图集下载站\" rel=\"home\"><img src=\"/logo.png\" "
+      "alt=\"logo\" /></a>\n"
       "<ul class=\"menu\"><li><a href=\"/category/jiegou\" title=\"结构图集\">结构</a></li>"
       "<li><a href=\"/category/jianzhu\" title=\"建筑图集\">建筑</a></li>"
       "<li><a href=\"/category/shuinuan\" title=\"水暖图集\">水暖</a></li></ul></div>\n"
-      "<div id=\"content\"><h2 class=\"title\">搜索 <font color='red'>22G101</font> 的结果</h2>\n<ul class=\"list\">\n";
+      "<div id=\"content\"><h2 class=\"title\">搜索 <font color='red'>22G101</font> "
+      "的结果</h2>\n<ul class=\"list\">\n";
   for (size_t k = 0; k < repeat; ++k) {
     for (const AtlasResult& r : kAtlasResults) page += atlasResultItem(r);
     page +=
-        "<li class=\"ad\"><a href=\"/go/ad-17\" rel=\"nofollow\" title=\"广告\">广告：正版造价软件 限时优惠</a></li>\n";
+        "<li class=\"ad\"><a href=\"/go/ad-17\" rel=\"nofollow\" title=\"广告\">广告：正版造价软件 "
+        "限时优惠</a></li>\n";
   }
   page +=
-      "</ul>\n<div class=\"pagenavi\"><span class=\"current\">1</span><a href=\"/page/2/?s=22G101&amp;cat=-100066\" "
-      "class=\"page\" title=\"2\">2</a><a href=\"/page/2/?s=22G101&amp;cat=-100066\" rel=\"next\">下一页</a></div>\n"
-      "</div>\n<div id=\"sidebar\"><ul><li><a href=\"/atlas/16g101-1.html\" rel=\"bookmark\" title=\"16G101-1 "
-      "平法图集\">16G101-1 平法图集</a></li><li><a href=\"/atlas/18j611-1.html\" rel=\"bookmark\" title=\"18J611-1 "
+      "</ul>\n<div class=\"pagenavi\"><span class=\"current\">1</span><a "
+      "href=\"/page/2/?s=22G101&amp;cat=-100066\" "
+      "class=\"page\" title=\"2\">2</a><a href=\"/page/2/?s=22G101&amp;cat=-100066\" "
+      "rel=\"next\">下一页</a></div>\n"
+      "</div>\n<div id=\"sidebar\"><ul><li><a href=\"/atlas/16g101-1.html\" rel=\"bookmark\" "
+      "title=\"16G101-1 "
+      "平法图集\">16G101-1 平法图集</a></li><li><a href=\"/atlas/18j611-1.html\" rel=\"bookmark\" "
+      "title=\"18J611-1 "
       "钢质防火门\">18J611-1 钢质防火门</a></li></ul></div>\n"
-      "<div id=\"footer\">Copyright 图集下载站 | <a href=\"/about\" title=\"关于\">关于我们</a></div>\n</body>\n</html>\n";
+      "<div id=\"footer\">Copyright 图集下载站 | <a href=\"/about\" "
+      "title=\"关于\">关于我们</a></div>\n</body>\n</html>\n";
   return page;
 }
 
@@ -116,7 +131,8 @@ inline std::u16string withQuotes(const Text& pattern) {
 }
 
 inline std::vector<ProgramPatternCase> programPatternCases() {
-  const Text charsetPage = "<html><head>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">";
+  const Text charsetPage =
+      "<html><head>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">";
   return {
       {withQuotes(kSupportersPattern), "gi", gbkToUtf16(supportersList(3))},
       {withQuotes(kAtlasPattern), "gi", gbkToUtf16(atlasSearchPage(2))},

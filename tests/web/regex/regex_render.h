@@ -41,13 +41,15 @@ inline std::string renderMatches(std::u16string_view subject, const ExecuteResul
   for (const Match& m : result.matches) {
     if (!out.empty()) out.push_back(' ');
     const Span whole = m.spans[0];
-    out += std::to_string(whole.start) + ":" + escapeUnits(subject.substr(whole.start, whole.end - whole.start));
+    out += std::to_string(whole.start) + ":" +
+           escapeUnits(subject.substr(whole.start, whole.end - whole.start));
     if (m.spans.size() > 1) {
       out.push_back('(');
       for (size_t g = 1; g < m.spans.size(); ++g) {
         if (g > 1) out.push_back(',');
         const Span s = m.spans[g];
-        out += s.matched() ? escapeUnits(subject.substr(s.start, s.end - s.start)) : std::string("~");
+        out +=
+            s.matched() ? escapeUnits(subject.substr(s.start, s.end - s.start)) : std::string("~");
       }
       out.push_back(')');
     }
@@ -55,14 +57,15 @@ inline std::string renderMatches(std::u16string_view subject, const ExecuteResul
   return out;
 }
 
-inline std::string runCase(std::u16string_view pattern, std::string_view flags, std::u16string_view subject) {
+inline std::string runCase(std::u16string_view pattern, std::string_view flags,
+                           std::u16string_view subject) {
   Regex re;
   if (!re.compile(pattern, parseFlags(flags))) return "ERROR";
   return renderMatches(subject, re.execute(subject));
 }
 
-inline std::string runReplace(std::u16string_view pattern, std::string_view flags, std::u16string_view subject,
-                              std::u16string_view replacement) {
+inline std::string runReplace(std::u16string_view pattern, std::string_view flags,
+                              std::u16string_view subject, std::u16string_view replacement) {
   Regex re;
   if (!re.compile(pattern, parseFlags(flags))) return "ERROR";
   std::u16string out;

@@ -55,7 +55,8 @@ class Dispatch {
   explicit operator bool() const { return p_ != nullptr; }
 
   // Calls a method or reads a property; args in call order.
-  HRESULT invoke(const wchar_t* name, WORD flags, std::vector<VARIANT> args, VARIANT* result) const {
+  HRESULT invoke(const wchar_t* name, WORD flags, std::vector<VARIANT> args,
+                 VARIANT* result) const {
     DISPID id = 0;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     HRESULT hr = p_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
@@ -101,7 +102,8 @@ struct Text16 {
   Variant holder;
   explicit Text16(const std::u16string& s) {
     holder.v.vt = VT_BSTR;
-    holder.v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.data()), static_cast<UINT>(s.size()));
+    holder.v.bstrVal =
+        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.data()), static_cast<UINT>(s.size()));
   }
 };
 
@@ -122,7 +124,8 @@ class VbscriptRegExp {
     CLSID clsid;
     if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid))) return;
     IDispatch* p = nullptr;
-    if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&p))))
+    if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                   reinterpret_cast<void**>(&p))))
       re_ = Dispatch(p);
   }
   explicit operator bool() const { return static_cast<bool>(re_); }
@@ -132,15 +135,18 @@ class VbscriptRegExp {
     Text16 p(pattern);
     return SUCCEEDED(re_.put(L"IgnoreCase", boolValue(o.ignoreCase))) &&
            SUCCEEDED(re_.put(L"Multiline", boolValue(o.multiline))) &&
-           SUCCEEDED(re_.put(L"Global", boolValue(o.global))) && SUCCEEDED(re_.put(L"Pattern", p.holder.v));
+           SUCCEEDED(re_.put(L"Global", boolValue(o.global))) &&
+           SUCCEEDED(re_.put(L"Pattern", p.holder.v));
   }
 
   // Rendered like the engine's results; "ERROR" when Execute refuses the pattern.
-  std::string execute(const std::u16string& pattern, const std::string& flags, const std::u16string& subject) {
+  std::string execute(const std::u16string& pattern, const std::string& flags,
+                      const std::u16string& subject) {
     if (!configure(pattern, flags)) return "ERROR";
     Text16 s(subject);
     Variant matches;
-    if (FAILED(re_.invoke(L"Execute", DISPATCH_METHOD, {s.holder.v}, &matches.v)) || matches.v.vt != VT_DISPATCH)
+    if (FAILED(re_.invoke(L"Execute", DISPATCH_METHOD, {s.holder.v}, &matches.v)) ||
+        matches.v.vt != VT_DISPATCH)
       return "ERROR";
     Dispatch collection(matches.v.pdispVal);
     matches.v.pdispVal->AddRef();
@@ -149,7 +155,8 @@ class VbscriptRegExp {
     std::string out;
     for (int i = 0; i < intOf(count.v); ++i) {
       Variant item;
-      if (FAILED(collection.get(L"Item", &item.v, {intValue(i)})) || item.v.vt != VT_DISPATCH) return "BROKEN";
+      if (FAILED(collection.get(L"Item", &item.v, {intValue(i)})) || item.v.vt != VT_DISPATCH)
+        return "BROKEN";
       Dispatch match(item.v.pdispVal);
       item.v.pdispVal->AddRef();
       Variant value, first, subMatches;
@@ -157,7 +164,8 @@ class VbscriptRegExp {
       match.get(L"FirstIndex", &first.v);
       match.get(L"SubMatches", &subMatches.v);
       if (!out.empty()) out.push_back(' ');
-      out += std::to_string(intOf(first.v)) + ":" + (value.v.vt == VT_BSTR ? escapeUnits(fromBstr(value.v.bstrVal)) : "");
+      out += std::to_string(intOf(first.v)) + ":" +
+             (value.v.vt == VT_BSTR ? escapeUnits(fromBstr(value.v.bstrVal)) : "");
       if (subMatches.v.vt != VT_DISPATCH) continue;
       Dispatch groups(subMatches.v.pdispVal);
       subMatches.v.pdispVal->AddRef();
@@ -177,8 +185,8 @@ class VbscriptRegExp {
     return out;
   }
 
-  std::string replace(const std::u16string& pattern, const std::string& flags, const std::u16string& subject,
-                      const std::u16string& replacement) {
+  std::string replace(const std::u16string& pattern, const std::string& flags,
+                      const std::u16string& subject, const std::u16string& replacement) {
     if (!configure(pattern, flags)) return "ERROR";
     Text16 s(subject), r(replacement);
     Variant result;
@@ -204,7 +212,8 @@ TEST_F(VbscriptReference, DialectTableAgrees) {
   for (const RegexCase& c : kDialectCases) {
     if (!(c.references & kVbscript)) continue;
     EXPECT_EQ(runCase(c.pattern, c.flags, c.subject), re.execute(c.pattern, c.flags, c.subject))
-        << "pattern " << escapeUnits(c.pattern) << " flags '" << c.flags << "' subject " << escapeUnits(c.subject);
+        << "pattern " << escapeUnits(c.pattern) << " flags '" << c.flags << "' subject "
+        << escapeUnits(c.subject);
   }
   for (const ReplaceCase& c : kReplaceCases) {
     if (!(c.references & kVbscript)) continue;
@@ -245,14 +254,15 @@ TEST_F(VbscriptReference, GeneratedPatternsAgree) {
     const std::string flags = generator.flags();
     const std::u16string subject = generator.subject();
     const std::string ours = runCase(pattern, flags, subject);
-    const bool lookAhead = pattern.find(u"(?=") != std::u16string::npos || pattern.find(u"(?!") != std::u16string::npos;
+    const bool lookAhead = pattern.find(u"(?=") != std::u16string::npos ||
+                           pattern.find(u"(?!") != std::u16string::npos;
     if (parseFlags(flags).global && hasEmptyMatch(ours)) continue;
     if (lookAhead) continue;
     const std::string theirs = re.execute(pattern, flags, subject);
     ++compared;
     if (ours != theirs) ++differences;
-    EXPECT_EQ(ours, theirs) << "pattern " << escapeUnits(pattern) << " flags '" << flags << "' subject "
-                            << escapeUnits(subject);
+    EXPECT_EQ(ours, theirs) << "pattern " << escapeUnits(pattern) << " flags '" << flags
+                            << "' subject " << escapeUnits(subject);
   }
   EXPECT_GT(compared, 1000);
 }

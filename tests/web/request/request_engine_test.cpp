@@ -90,9 +90,8 @@ class FakePlatform final : public HttpPlatform {
   }
   bool setOption(unsigned long option, unsigned long value) override {
     options.emplace_back(option, value);
-    return take(option == kOptionDisableFeature && value == kDisableRedirects
-                    ? Step::redirectOption
-                    : Step::cookieOption);
+    return take(option == kOptionDisableFeature && value == kDisableRedirects ? Step::redirectOption
+                                                                              : Step::cookieOption);
   }
   bool addRequestHeaders(const Text& block) override {
     headerBlock = block;
@@ -208,21 +207,63 @@ TEST(WebRequest, PassesTheRequestToThePlatform) {
     Text expectedProxyName;
     Text expectedObject;
   } cases[] = {
-      {"plain GET with defaults", 0, 0, "", {"srv", 80, "/p", "?q=1", false}, "GET", 30000, "",
+      {"plain GET with defaults",
+       0,
+       0,
+       "",
+       {"srv", 80, "/p", "?q=1", false},
+       "GET",
+       30000,
+       "",
        "/p?q=1"},
-      {"a negative timeout means 30 s", 0, -5, "", {"srv", 80, "/p", "", false}, "GET", 30000,
-       "", "/p"},
+      {"a negative timeout means 30 s",
+       0,
+       -5,
+       "",
+       {"srv", 80, "/p", "", false},
+       "GET",
+       30000,
+       "",
+       "/p"},
       {"10 s", 0, 10, "", {"srv", 80, "/p", "", false}, "GET", 10000, "", "/p"},
       {"method 8 is GET", 8, 0, "", {"srv", 80, "/p", "", false}, "GET", 30000, "", "/p"},
       {"method 6 is TRACE", 6, 0, "", {"srv", 80, "/p", "", false}, "TRACE", 30000, "", "/p"},
-      {"an empty path is / without the query", 0, 0, "", {"srv", 80, "", "?q=1", false}, "GET",
-       30000, "", "/"},
-      {"a proxy for plain HTTP is named http=", 0, 0, "px:3128", {"srv", 80, "/", "", false},
-       "GET", 30000, "http=px:3128", "/"},
-      {"a proxy for HTTPS is named as given", 1, 0, "px:3128", {"srv", 443, "/", "", true},
-       "POST", 30000, "px:3128", "/"},
-      {"a huge timeout stays positive", 0, 5000000, "", {"srv", 80, "/", "", false}, "GET",
-       2147483647, "", "/"},
+      {"an empty path is / without the query",
+       0,
+       0,
+       "",
+       {"srv", 80, "", "?q=1", false},
+       "GET",
+       30000,
+       "",
+       "/"},
+      {"a proxy for plain HTTP is named http=",
+       0,
+       0,
+       "px:3128",
+       {"srv", 80, "/", "", false},
+       "GET",
+       30000,
+       "http=px:3128",
+       "/"},
+      {"a proxy for HTTPS is named as given",
+       1,
+       0,
+       "px:3128",
+       {"srv", 443, "/", "", true},
+       "POST",
+       30000,
+       "px:3128",
+       "/"},
+      {"a huge timeout stays positive",
+       0,
+       5000000,
+       "",
+       {"srv", 80, "/", "", false},
+       "GET",
+       2147483647,
+       "",
+       "/"},
   };
   for (const Case& c : cases) {
     FakePlatform platform;
@@ -316,7 +357,9 @@ TEST(WebRequest, ResponseFillsTheOutValues) {
   platform.rawHeaders =
       "HTTP/1.1 302 Found\r\nSet-Cookie: a=1; path=/\r\nlocation: /next\r\n"
       "Set-Cookie: b=2\r\nContent-Length: 10\r\n\r\n";
-  platform.chunks = {"0123", Bytes("45\0" "789", 6)};
+  platform.chunks = {"0123", Bytes("45\0"
+                                   "789",
+                                   6)};
   WebRequestInput in;
   in.url = "http://srv/";
   WebRequestOutput out;
@@ -324,7 +367,9 @@ TEST(WebRequest, ResponseFillsTheOutValues) {
   const Text page = runWebRequest(platform, in, out);
 
   EXPECT_EQ(page, "012345");  // the text ends at the first zero byte
-  EXPECT_EQ(out.responseBytes, Bytes("012345\0" "789", 10));
+  EXPECT_EQ(out.responseBytes, Bytes("012345\0"
+                                     "789",
+                                     10));
   EXPECT_EQ(out.status, "302 Found");
   EXPECT_EQ(out.location, "/next");
   EXPECT_EQ(out.returnedCookies, "a=1; b=2");

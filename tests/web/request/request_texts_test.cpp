@@ -23,8 +23,8 @@ Text lines(std::initializer_list<std::string_view> parts) {
 }
 
 TEST(RequestHeaderBlock, DefaultsAndCallerHeaders) {
-  const Text defaultsAfterAgent = lines(
-      {kDefaultAcceptLine, kDefaultEncodingLine, kDefaultLanguageLine, kDefaultCacheLine});
+  const Text defaultsAfterAgent =
+      lines({kDefaultAcceptLine, kDefaultEncodingLine, kDefaultLanguageLine, kDefaultCacheLine});
   const Text allDefaults = lines({kDefaultAgentLine, defaultsAfterAgent});
 
   struct Case {
@@ -41,17 +41,17 @@ TEST(RequestHeaderBlock, DefaultsAndCallerHeaders) {
       {"POST adds the form content type before Cache-Control", "", 1, "", true, true,
        lines({kDefaultAgentLine, kDefaultAcceptLine, kDefaultEncodingLine, kDefaultLanguageLine,
               kFormTypeLine, kDefaultCacheLine})},
-      {"a caller's user-agent replaces the default and is normalised", "user-agent: X", 0, "",
-       true, true, lines({"User-Agent: X", defaultsAfterAgent})},
+      {"a caller's user-agent replaces the default and is normalised", "user-agent: X", 0, "", true,
+       true, lines({"User-Agent: X", defaultsAfterAgent})},
       {"a caller's Accept replaces the default Accept only", "accept: text/plain", 0, "", true,
        true,
-       lines({"Accept: text/plain", kDefaultAgentLine, kDefaultEncodingLine,
-              kDefaultLanguageLine, kDefaultCacheLine})},
+       lines({"Accept: text/plain", kDefaultAgentLine, kDefaultEncodingLine, kDefaultLanguageLine,
+              kDefaultCacheLine})},
       {"a caller's Content-Type suppresses the form type of a POST",
        "Content-Type: application/json", 1, "", true, true,
        lines({"Content-Type: application/json", allDefaults})},
-      {"without normalising, names stay as given and the block ends in CR LF", "user-agent: X",
-       0, "", true, false, lines({"user-agent: X", defaultsAfterAgent}) + "\r\n"},
+      {"without normalising, names stay as given and the block ends in CR LF", "user-agent: X", 0,
+       "", true, false, lines({"user-agent: X", defaultsAfterAgent}) + "\r\n"},
       {"nothing completed: the caller's lines alone", "x-a: 1\r\nx-b: 2", 0, "", false, true,
        "X-A: 1\r\nX-B: 2"},
       {"nothing completed and nothing given: an empty block", "", 0, "", false, true, ""},
@@ -59,13 +59,13 @@ TEST(RequestHeaderBlock, DefaultsAndCallerHeaders) {
        allDefaults + "\r\nCookie: a=1; b=2\r\n"},
       {"cookies that carry their own name are sent as given", "", 0, "Cookie: a=1", true, true,
        allDefaults + "\r\nCookie: a=1\r\n"},
-      {"a caller's Cookie header takes the place of the cookies", "cookie: z=9", 0, "a=1",
-       false, true, "Cookie: z=9"},
+      {"a caller's Cookie header takes the place of the cookies", "cookie: z=9", 0, "a=1", false,
+       true, "Cookie: z=9"},
       {"cookies alone make a block of one line", "", 0, "a=1", false, true, "Cookie: a=1\r\n"},
-      {"a block ending in CR LF gets no empty line before the cookies", "x-a: 1", 0, "a=1",
-       false, false, "x-a: 1\r\nCookie: a=1\r\n"},
-      {"a keep-alive Connection line is dropped", "Connection: keep-alive\r\nX-A: 1", 0, "",
-       false, true, "X-A: 1"},
+      {"a block ending in CR LF gets no empty line before the cookies", "x-a: 1", 0, "a=1", false,
+       false, "x-a: 1\r\nCookie: a=1\r\n"},
+      {"a keep-alive Connection line is dropped", "Connection: keep-alive\r\nX-A: 1", 0, "", false,
+       true, "X-A: 1"},
       {"a keep-alive line that ends the block stays", "X-A: 1\r\nConnection: keep-alive", 0, "",
        false, true, "X-A: 1\r\nConnection: keep-alive"},
       {"other Connection values stay", "Connection: close\r\nX-A: 1", 0, "", false, true,
@@ -82,8 +82,7 @@ TEST(RequestHeaderBlock, DefaultsAndCallerHeaders) {
 
 TEST(RequestHeaderBlock, DefaultsAreSuppressedBySearchTextAnywhereIgnoringCase) {
   // "ACCEPT-LANGUAGE: " inside another line still counts as present.
-  const Text block =
-      buildRequestHeaders("X-Note: ACCEPT-LANGUAGE: en", 0, "", true, true);
+  const Text block = buildRequestHeaders("X-Note: ACCEPT-LANGUAGE: en", 0, "", true, true);
   EXPECT_EQ(block.find(kDefaultLanguageLine), Text::npos) << block;
   EXPECT_NE(block.find(kDefaultAgentLine), Text::npos) << block;
 }
@@ -96,10 +95,10 @@ TEST(HeaderValue, FirstLineThatBeginsWithTheName) {
   } cases[] = {
       {"Connection: keep-alive\r\nX: 1", "Connection", "keep-alive"},
       {"X: 1\r\nConnection: close\r\nConnection: keep-alive", "Connection", "close"},
-      {"connection: keep-alive", "Connection", ""},          // matched with case
-      {"Connection:keep-alive", "Connection", ""},           // no ": " after the name
-      {"Connection: a Connection: b", "Connection", "b"},    // last "name: " of that line
-      {"X-Connection: keep-alive", "Connection", ""},        // the line must begin with it
+      {"connection: keep-alive", "Connection", ""},        // matched with case
+      {"Connection:keep-alive", "Connection", ""},         // no ": " after the name
+      {"Connection: a Connection: b", "Connection", "b"},  // last "name: " of that line
+      {"X-Connection: keep-alive", "Connection", ""},      // the line must begin with it
       {"", "Connection", ""},
   };
   for (const Case& c : cases) {
@@ -113,11 +112,8 @@ TEST(TextAfterLast, TextAfterTheLastMarker) {
     const char* marker;
     const char* expected;
   } cases[] = {
-      {"a/b/c", "/", "c"},
-      {"a/b/", "/", ""},
-      {"abc", "/", ""},
-      {"k=v; k=w", "k=", "w"},
-      {"", "/", ""},
+      {"a/b/c", "/", "c"},     {"a/b/", "/", ""}, {"abc", "/", ""},
+      {"k=v; k=w", "k=", "w"}, {"", "/", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textAfterLast(c.text, c.marker), c.expected) << c.text << " " << c.marker;
@@ -126,7 +122,11 @@ TEST(TextAfterLast, TextAfterTheLastMarker) {
 
 TEST(TextAfterLast, NeverMatchesInsideADoubleByteCharacter) {
   // "\x81\x5c" is one GBK character whose trail byte is a backslash.
-  EXPECT_EQ(textAfterLast("a\\b\x81\x5c" "c", "\\"), "b\x81\x5c" "c");
+  EXPECT_EQ(textAfterLast("a\\b\x81\x5c"
+                          "c",
+                          "\\"),
+            "b\x81\x5c"
+            "c");
 }
 
 TEST(ResponseLines, StatusAndLocation) {
