@@ -40,9 +40,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The program calls the service at the port its tree was configured with.
+VARNOCK_SERVICE_PORT=$(sed -n 's/^VARNOCK_SERVICE_PORT=//p' "$root/build/$tree/ports.env")
 service="$root/build/native/service/varnock-service"
 if [ -x "$service" ]; then
-  "$service" --port 18080 --content "$root/service/content" >"$run_dir/service.log" 2>&1 &
+  "$service" --port "$VARNOCK_SERVICE_PORT" --content "$root/service/content" >"$run_dir/service.log" 2>&1 &
   pids+=($!)
 fi
 
