@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 xvfb xauth x11-utils xdotool openbox x11-apps imagemagick
   libcpp-httplib-dev nodejs fonts-wqy-microhei
 )
