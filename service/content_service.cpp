@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include "service/client_address.h"
+#include "service/http_server.h"
+
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -49,16 +52,8 @@ ContentService::ContentService(ServiceOptions options,
                                std::function<void(const std::string&)> logLine)
     : options_(std::move(options)),
       logLine_(std::move(logLine)),
-      server_(std::make_unique<httplib::Server>()),
-      online_(std::chrono::seconds(options_.onlineWindowSeconds)) {
-  const int threads = options_.threads;
-  server_->new_task_queue = [threads] {
-    return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-  };
-  // Slow or idle clients give their worker back soon.
-  server_->set_read_timeout(10, 0);
-  server_->set_write_timeout(10, 0);
-  server_->set_keep_alive_timeout(5);
+      server_(std::make_unique<HttpServer>(HttpLimits{.workers = options_.threads})),
+      online_(options_, logLine_) {
   server_->set_payload_max_length(64 * 1024);
   // Address reuse only: httplib's default also sets SO_REUSEPORT, which would let a second
   // service share a port that is already taken instead of failing to start.
@@ -91,12 +86,19 @@ void ContentService::addRoutes() {
   server_->Get("/", serveFile("index.html", "text/html"));
   server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
   server_->Get("/test/1.MP3", serveFile("test/1.MP3", "audio/mpeg"));
-  server_->Get("/test/online.asp",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 const int count = online_.poll(request.remote_addr, OnlineTracker::Clock::now());
-                 response.set_header("Cache-Control", "no-cache");
-                 response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
-               });
+  server_->Get("/test/online.asp", [this](const httplib::Request& request,
+                                          httplib::Response& response) {
+    std::vector<std::string> forwardedFor;
+    const std::size_t lines = request.get_header_value_count("X-Forwarded-For");
+    for (std::size_t i = 0; i < lines; ++i) {
+      forwardedFor.push_back(request.get_header_value("X-Forwarded-For", i));
+    }
+    const int count =
+        online_.poll(clientAddress(request.remote_addr, forwardedFor,
+                                   request.get_header_value("X-Real-IP"), options_.trustedProxies));
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
+  });
   server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) {
       response.set_content("not found", "text/plain");
@@ -106,18 +108,22 @@ void ContentService::addRoutes() {
 
 bool ContentService::bind() {
   if (options_.port == 0) {
-    port_ = server_->bind_to_any_port(options_.listenAddress);
+    port_ = server_->bindAnyPort(options_.listenAddress);
     return port_ > 0;
   }
-  if (!server_->bind_to_port(options_.listenAddress, options_.port)) {
+  if (!server_->bindPort(options_.listenAddress, options_.port)) {
     return false;
   }
   port_ = options_.port;
   return true;
 }
 
-bool ContentService::run() { return server_->listen_after_bind(); }
+bool ContentService::run() { return server_->serve(); }
 
-void ContentService::stop() { server_->stop(); }
+void ContentService::stop() { server_->halt(); }
+
+std::string ContentService::answerBytes(const std::string& bytes, const std::string& peer) {
+  return server_->answerBytes(bytes, peer);
+}
 
 }  // namespace varnock::service

@@ -6,18 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "service/online_tracker.h"
+#include "service/online_count.h"
 #include "service/service_options.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace varnock::service {
 
+class HttpServer;
+
 class ContentService {
  public:
-  // logLine receives one line per answered request.
+  // logLine receives one line per answered request, and the online count's changes of source.
   ContentService(ServiceOptions options, std::function<void(const std::string&)> logLine);
   ~ContentService();
   ContentService(const ContentService&) = delete;
@@ -28,16 +26,20 @@ class ContentService {
   [[nodiscard]] int port() const { return port_; }
   // Serves until stop(); false when it could not serve at all.
   bool run();
-  // May be called from any thread.
+  // May be called from any thread, before or during run().
   void stop();
+
+  // Answers the requests in bytes as if they had come on one connection from peer; returns
+  // what was written back. No socket: for tests and the fuzzer.
+  std::string answerBytes(const std::string& bytes, const std::string& peer);
 
  private:
   void addRoutes();
 
   ServiceOptions options_;
   std::function<void(const std::string&)> logLine_;
-  std::unique_ptr<httplib::Server> server_;
-  OnlineTracker online_;
+  std::unique_ptr<HttpServer> server_;
+  OnlineCount online_;
   int port_ = 0;
 };
 

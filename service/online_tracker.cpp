@@ -1,18 +1,28 @@
 #include "service/online_tracker.h"
 
+#include <algorithm>
+
 namespace varnock::service {
 
-int OnlineTracker::poll(const std::string& client, Clock::time_point now) {
+std::optional<int> MemoryOnlineTracker::poll(const std::string& client, TrackerTime now) {
   std::lock_guard<std::mutex> lock(mutex_);
-  lastSeen_[client] = now;
-  for (auto it = lastSeen_.begin(); it != lastSeen_.end();) {
-    if (now - it->second > window_) {
-      it = lastSeen_.erase(it);
-    } else {
-      ++it;
-    }
+  latest_ = std::max(latest_, now);
+  now = latest_;
+  if (auto found = byClient_.find(client); found != byClient_.end()) {
+    found->second->at = now;
+    bySeen_.splice(bySeen_.end(), bySeen_, found->second);
+  } else {
+    bySeen_.push_back(Seen{client, now});
+    auto last = std::prev(bySeen_.end());
+    byClient_.emplace(std::string_view(last->client), last);
   }
-  return static_cast<int>(lastSeen_.size());
+  // Each client is removed at most once per time it was added: constant cost per poll,
+  // counted over the polls.
+  while (now - bySeen_.front().at > window_) {
+    byClient_.erase(std::string_view(bySeen_.front().client));
+    bySeen_.pop_front();
+  }
+  return static_cast<int>(bySeen_.size());
 }
 
 std::string onlineCountPhrase(int count) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "service/client_address.h"
+
 namespace varnock::service {
 
 namespace {
@@ -22,6 +24,19 @@ bool parseNumber(const std::string& text, int low, int high, int& value) {
   }
   value = parsed;
   return true;
+}
+
+// HOST:PORT; the host is a name or an address, an IPv6 address written in brackets.
+bool parseHostAndPort(const std::string& text, std::string& host, int& port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || !parseNumber(text.substr(colon + 1), 1, 65535, port)) {
+    return false;
+  }
+  host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  return !host.empty() && host.find_first_of("[]/ ") == std::string::npos;
 }
 
 }  // namespace
@@ -49,6 +64,12 @@ std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>
       valid = parseNumber(value, 1, 256, options.threads);
     } else if (option == "--online-window") {
       valid = parseNumber(value, 1, 3600, options.onlineWindowSeconds);
+    } else if (option == "--trusted-proxy") {
+      const std::string address = canonicalAddress(value);
+      valid = !address.empty();
+      options.trustedProxies.push_back(address);
+    } else if (option == "--redis") {
+      valid = parseHostAndPort(value, options.redisHost, options.redisPort);
     } else {
       error = "unknown option " + option;
       return std::nullopt;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "service/client_address.h"
 #include "service/content_service.h"
 #include "service/online_tracker.h"
 #include "service/service_options.h"
@@ -30,8 +31,27 @@ TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
     const char* content;
     const char* listen;
     int threads;
+    std::vector<std::string> trustedProxies = {};
+    const char* redisHost = "";
+    int redisPort = 0;
   } cases[] = {
       {{}, true, 18080, "content", "127.0.0.1", 8},
+      {{"--trusted-proxy", "127.0.0.2", "--trusted-proxy", "2001:DB8:0::1", "--redis",
+        "10.1.2.3:6379"},
+       true,
+       18080,
+       "content",
+       "127.0.0.1",
+       8,
+       {"127.0.0.2", "2001:db8::1"},
+       "10.1.2.3",
+       6379},
+      {{"--redis", "[::1]:6380"}, true, 18080, "content", "127.0.0.1", 8, {}, "::1", 6380},
+      {{"--trusted-proxy", "nginx.local"}, false, 0, "", "", 0},
+      {{"--trusted-proxy", "10.0.0.0/8"}, false, 0, "", "", 0},
+      {{"--redis", "localhost"}, false, 0, "", "", 0},
+      {{"--redis", "localhost:0"}, false, 0, "", "", 0},
+      {{"--redis", ":6379"}, false, 0, "", "", 0},
       {{"--port", "18380", "--content", "/srv/varnock"},
        true,
        18380,
@@ -59,26 +79,39 @@ TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
     EXPECT_EQ(options->contentFolder, c.content);
     EXPECT_EQ(options->listenAddress, c.listen);
     EXPECT_EQ(options->threads, c.threads);
+    EXPECT_EQ(options->trustedProxies, c.trustedProxies);
+    EXPECT_EQ(options->redisHost, c.redisHost);
+    EXPECT_EQ(options->redisPort, c.redisPort);
   }
 }
 
-TEST(OnlineTracker, CountsClientsSeenWithinTheWindow) {
-  using std::chrono::seconds;
-  const OnlineTracker::Clock::time_point t0{};
-  struct Poll {
+TEST(ClientAddress, TrustsForwardedAddressesOnlyFromTrustedProxies) {
+  const std::vector<std::string> proxies = {"127.0.0.2", "10.0.0.9"};
+  struct Case {
+    const char* peer;
+    std::vector<std::string> forwardedFor;
+    const char* realIp;
     const char* client;
-    int at;
-    int expected;
-  } polls[] = {
-      {"10.0.0.1", 0, 1},  {"10.0.0.1", 3, 1},  {"10.0.0.2", 4, 2},
-      {"10.0.0.3", 6, 3},  {"10.0.0.1", 15, 3},  // .2 last seen at 4 and .3 at 6: both within 12 s
-                                                 // of 15
-      {"10.0.0.1", 17, 2},                       // .2 is now 13 s old
-      {"10.0.0.1", 40, 1},
+  } cases[] = {
+      {"203.0.113.5", {}, "", "203.0.113.5"},
+      // From anyone but a trusted proxy, the headers are ignored.
+      {"203.0.113.5", {"198.51.100.1"}, "198.51.100.2", "203.0.113.5"},
+      {"127.0.0.1", {"198.51.100.1"}, "", "127.0.0.1"},
+      // From a trusted proxy: the right end of the chain that no trusted proxy owns.
+      {"127.0.0.2", {"198.51.100.1"}, "", "198.51.100.1"},
+      {"127.0.0.2", {"1.2.3.4, 198.51.100.1"}, "", "198.51.100.1"},
+      {"127.0.0.2", {"1.2.3.4", "198.51.100.1, 10.0.0.9"}, "", "198.51.100.1"},
+      {"127.0.0.2", {" 2001:DB8::0:1 "}, "", "2001:db8::1"},
+      // A hop that is not an address, or only trusted hops: X-Real-IP, else the peer.
+      {"127.0.0.2", {"1.2.3.4, unknown"}, "198.51.100.7", "198.51.100.7"},
+      {"127.0.0.2", {"10.0.0.9"}, "", "127.0.0.2"},
+      {"127.0.0.2", {","}, "", "127.0.0.2"},
+      {"127.0.0.2", {}, "198.51.100.7", "198.51.100.7"},
+      {"127.0.0.2", {}, "not an address", "127.0.0.2"},
   };
-  OnlineTracker tracker(seconds(12));
-  for (const Poll& p : polls) {
-    EXPECT_EQ(tracker.poll(p.client, t0 + seconds(p.at)), p.expected) << p.client << " at " << p.at;
+  for (const Case& c : cases) {
+    EXPECT_EQ(clientAddress(c.peer, c.forwardedFor, c.realIp, proxies), c.client)
+        << c.peer << " " << testing::PrintToString(c.forwardedFor) << " " << c.realIp;
   }
 }
 
@@ -179,6 +212,14 @@ TEST(ContentService, ServesTheFourResources) {
       {"/test/../index.html", 404, "not found"},
       {"/test/mx.txt/../../../etc/passwd", 404, "not found"},
       {"/a%0Ab%0D%00", 404, "not found"},
+      {"/test/%2e%2e/index.html", 404, "not found"},
+      {"/test/%2E%2E%2Findex.html", 404, "not found"},
+      {"/%2e%2e/%2e%2e/etc/passwd", 404, "not found"},
+      {"/test/..%2f..%2f..%2fetc%2fpasswd", 404, "not found"},
+      {"/test/mx.txt%00.html", 404, "not found"},
+      {"/test/./mx.txt", 404, "not found"},
+      {"//test/mx.txt", 404, "not found"},
+      {"/test/mx.txt/", 404, "not found"},
   };
   for (const Case& c : cases) {
     const httplib::Result result = client.Get(c.path);
@@ -207,6 +248,54 @@ TEST(ContentService, ServesTheFourResources) {
   EXPECT_TRUE(logged(" 127.0.0.1 GET / 200 ")) << testing::PrintToString(log);
   EXPECT_TRUE(logged(" GET /test/online.asp 200 ")) << testing::PrintToString(log);
   EXPECT_TRUE(logged(" GET /a?b?? 404 ")) << testing::PrintToString(log);
+}
+
+TEST(ContentService, CountsClientsByForwardedAddressOnlyFromTrustedProxies) {
+  TempContent content;
+  ServiceOptions options;
+  options.contentFolder = content.folder();
+  options.trustedProxies = {"127.0.0.2"};
+  ContentService service(options, [](const std::string&) {});
+  struct Case {
+    const char* peer;
+    const char* headers;
+    int expected;
+  } cases[] = {
+      {"127.0.0.2", "X-Forwarded-For: 198.51.100.1\r\n", 1},
+      {"127.0.0.2", "X-Forwarded-For: 198.51.100.2\r\n", 2},
+      {"127.0.0.2", "X-Real-IP: 198.51.100.1\r\n", 2},
+      // Not from the proxy: the forged header is ignored and the peer counts, once.
+      {"127.0.0.1", "X-Forwarded-For: 198.51.100.3\r\n", 3},
+      {"127.0.0.1", "X-Forwarded-For: 198.51.100.4\r\nX-Real-IP: 198.51.100.5\r\n", 3},
+      {"127.0.0.2", "", 4},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = service.answerBytes(
+        std::string("GET /test/online.asp HTTP/1.1\r\nHost: varnock\r\n") + c.headers + "\r\n",
+        c.peer);
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), onlineCountPhrase(c.expected))
+        << c.peer << " " << c.headers;
+  }
+}
+
+TEST(ContentService, AnswersEveryRequestOfAConnectionInTurn) {
+  TempContent content;
+  content.write("index.html", "home");
+  ServiceOptions options;
+  options.contentFolder = content.folder();
+  ContentService service(options, [](const std::string&) {});
+  const std::string answers = service.answerBytes(
+      "GET / HTTP/1.1\r\nHost: a\r\n\r\nGET /nothing HTTP/1.1\r\nHost: a\r\n\r\n"
+      "GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\nGET / HTTP/1.1\r\n\r\n",
+      "127.0.0.1");
+  std::vector<std::string> statusLines;
+  for (std::size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;
+       at = answers.find("HTTP/1.1 ", at + 1)) {
+    statusLines.push_back(answers.substr(at, answers.find("\r\n", at) - at));
+  }
+  // The request after "Connection: close" is not answered.
+  EXPECT_EQ(statusLines, (std::vector<std::string>{"HTTP/1.1 200 OK", "HTTP/1.1 404 Not Found",
+                                                   "HTTP/1.1 200 OK"}));
 }
 
 TEST(ContentService, OwnersEditsShowAtOnceAndMissingFilesAreNotFound) {

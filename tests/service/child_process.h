@@ -1,0 +1,133 @@
+// A server program started by a test: its output goes to a file, and it is stopped with
+// SIGTERM (SIGKILL if it does not end within a deadline) when the object goes.
+#pragma once
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace varnock::testing {
+
+inline std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// Polls condition until it holds or the deadline passes; the result of the last poll.
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    if (condition()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// True when something accepts connections on 127.0.0.1:port.
+inline bool portAnswers(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+class ChildProcess {
+ public:
+  ChildProcess(std::vector<std::string> argv, std::string logPath)
+      : argv_(std::move(argv)), logPath_(std::move(logPath)) {}
+  ~ChildProcess() { stop(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool start() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (std::string& arg : argv_) {
+      args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      pid_ = 0;
+    }
+    return pid_ != 0;
+  }
+
+  // SIGTERM, then SIGKILL when it has not ended within the deadline. The exit status, or -1.
+  int stop(std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    if (pid_ == 0) {
+      return -1;
+    }
+    ::kill(pid_, SIGTERM);
+    int status = -1;
+    const bool ended =
+        waitFor([this, &status] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, deadline);
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = 0;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string output() const { return fileText(logPath_); }
+
+ private:
+  std::vector<std::string> argv_;
+  std::string logPath_;
+  pid_t pid_ = 0;
+};
+
+// redis-server on 127.0.0.1:port, keeping nothing on disk.
+class RedisServer {
+ public:
+  RedisServer(int port, const std::string& folder)
+      : port_(port),
+        process_({VARNOCK_REDIS_SERVER, "--port", std::to_string(port), "--bind", "127.0.0.1",
+                  "--save", "", "--appendonly", "no", "--dir", folder, "--protected-mode", "yes"},
+                 folder + "/redis-" + std::to_string(port) + ".log") {}
+
+  // Starts it and waits until it takes connections.
+  bool start() {
+    return process_.start() && waitFor([this] { return portAnswers(port_); });
+  }
+  void stop() { process_.stop(); }
+  int port() const { return port_; }
+  std::string output() const { return process_.output(); }
+
+ private:
+  int port_;
+  ChildProcess process_;
+};
+
+}  // namespace varnock::testing

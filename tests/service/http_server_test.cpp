@@ -1,0 +1,207 @@
+// Connection handling under slow, idle and oversized clients.
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "service/content_service.h"
+#include "service/http_server.h"
+
+namespace varnock::service {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+int connectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Everything the server sends until it closes the connection, or what came by the deadline.
+struct Received {
+  std::string bytes;
+  bool closed = false;
+};
+Received receiveUntilClosed(int fd, std::chrono::milliseconds deadline) {
+  Received received;
+  const auto end = SteadyClock::now() + deadline;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
+    pollfd one{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&one, 1, static_cast<int>(left.count())) <= 0) {
+      return received;
+    }
+    char buffer[4096];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      received.closed = true;
+      return received;
+    }
+    received.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// An HttpServer with small time limits and one page, served from a thread.
+class RunningServer {
+ public:
+  explicit RunningServer(HttpLimits limits) : server_(limits) {
+    server_.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("page", "text/plain");
+    });
+    port_ = server_.bindAnyPort("127.0.0.1");
+    thread_ = std::thread([this] { server_.serve(); });
+  }
+  ~RunningServer() {
+    server_.halt();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  HttpServer server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(HttpServer, BoundsTheRequestHead) {
+  HttpLimits limits;
+  limits.workers = 2;
+  RunningServer server(limits);
+  ASSERT_GT(server.port(), 0);
+  struct Case {
+    std::string request;
+    const char* statusLine;
+  } cases[] = {
+      {"GET /page HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK"},
+      {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n",
+       "HTTP/1.1 414 URI Too Long"},
+      {"GET /page HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(9000, 'b') + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"GET /page HTTP/1.1\r\n" + std::string(9000, 'c'),
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+  };
+  for (const Case& c : cases) {
+    const int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(c.request.size()));
+    const Received received = receiveUntilClosed(fd, 5s);
+    ::close(fd);
+    EXPECT_TRUE(received.closed) << c.statusLine;
+    EXPECT_EQ(received.bytes.substr(0, received.bytes.find("\r\n")), c.statusLine);
+  }
+}
+
+TEST(HttpServer, ClosesHeadsThatStallAndIdleConnections) {
+  HttpLimits limits;
+  limits.workers = 1;
+  limits.headTimeout = 300ms;
+  limits.keepAliveTimeout = 300ms;
+  RunningServer server(limits);
+  ASSERT_GT(server.port(), 0);
+  struct Case {
+    const char* name;
+    std::string sent;
+  } cases[] = {
+      {"a head that stops half way", "GET /page HTTP/1.1\r\nHo"},
+      {"a connection that sends nothing", ""},
+      {"a kept-alive connection after its answer", "GET /page HTTP/1.1\r\nHost: a\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    const int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
+    const auto start = SteadyClock::now();
+    const Received received = receiveUntilClosed(fd, 5s);
+    ::close(fd);
+    EXPECT_TRUE(received.closed) << c.name;
+    EXPECT_LT(SteadyClock::now() - start, 3s) << c.name;
+  }
+}
+
+// 200 clients that each send a byte a second, and a normal client beside them.
+TEST(HttpServer, SlowClientsDoNotHoldUpANormalRequest) {
+  const std::string folder =
+      ::testing::TempDir() + "varnock-slow-clients-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder + "/test");
+  std::ofstream(folder + "/index.html") << "home";
+  ServiceOptions options;
+  options.port = 0;
+  options.contentFolder = folder;
+  options.threads = 4;
+  ContentService service(options, [](const std::string&) {});
+  ASSERT_TRUE(service.bind());
+  std::thread serving([&service] { service.run(); });
+
+  const std::string head = "GET / HTTP/1.1\r\nHost: varnock\r\nX-Slow: 1234567890\r\n\r\n";
+  std::vector<int> slow;
+  for (int i = 0; i < 200; ++i) {
+    slow.push_back(connectTo(service.port()));
+    ASSERT_GE(slow.back(), 0) << "slow connection " << i;
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> bytesSent{0};
+  std::thread trickle([&] {
+    for (std::size_t at = 0; !done && at < head.size(); ++at) {
+      for (int fd : slow) {
+        if (::send(fd, head.data() + at, 1, MSG_NOSIGNAL) == 1) {
+          ++bytesSent;
+        }
+      }
+      for (int tick = 0; tick < 50 && !done; ++tick) {
+        std::this_thread::sleep_for(20ms);  // one byte a second, stopping promptly
+      }
+    }
+  });
+  // Every slow client has begun its request before the normal one is made.
+  const auto waitStart = SteadyClock::now();
+  while (bytesSent < 200 && SteadyClock::now() - waitStart < 10s) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(bytesSent, 200);
+
+  httplib::Client client("127.0.0.1", service.port());
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(5, 0);
+  for (int i = 0; i < 5; ++i) {
+    const auto start = SteadyClock::now();
+    const httplib::Result result = client.Get("/");
+    const auto took = SteadyClock::now() - start;
+    ASSERT_TRUE(result) << "request " << i;
+    EXPECT_EQ(result->body, "home");
+    EXPECT_LT(took, 500ms) << "request " << i;
+  }
+  done = true;
+  trickle.join();
+  for (int fd : slow) {
+    ::close(fd);
+  }
+  service.stop();
+  serving.join();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace varnock::service
