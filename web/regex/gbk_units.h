@@ -1,5 +1,7 @@
-// A GBK text as the UTF-16 units the engine matches, with the byte offset of every unit, so
-// that matches found in units can be cut out of the original bytes exactly.
+// A GBK text as the UTF-16 units the engine matches, one unit per character as the text
+// functions count characters (a byte below 0x80 alone, any other byte with the byte after it),
+// with the byte offset of every unit, so that matches found in units can be cut out of the
+// original bytes exactly. A character that does not decode to one unit becomes U+FFFD.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,7 @@ namespace varnock::regex {
 
 struct GbkUnits {
   std::u16string units;
-  // byteOffset[i]: where the character that unit i belongs to starts in the GBK text;
+  // byteOffset[i]: where the character of unit i starts in the GBK text;
   // byteOffset[units.size()] is the text's length.
   std::vector<std::uint32_t> byteOffset;
 };

@@ -1,5 +1,7 @@
 #include "web/regex/regex.h"
 
+#include <algorithm>
+
 #include "web/regex/regex_compiler.h"
 #include "web/regex/regex_parser.h"
 #include "web/regex/regex_replace.h"
@@ -18,17 +20,23 @@ bool Regex::compile(std::u16string_view pattern, Options options) {
   return true;
 }
 
+std::uint64_t stepBudget(const Options& options, size_t n) {
+  const std::uint64_t scaled = options.stepLimit + Options::kStepsPerUnit * n;
+  return std::min(scaled, std::max(options.stepLimit, options.maxSteps));
+}
+
 int Regex::groupCount() const { return program_ ? program_->groupCount : 0; }
 
 ExecuteResult Regex::execute(std::u16string_view subject) const {
   ExecuteResult result;
   if (!program_) return result;
-  Machine machine(*program_, subject, options_.stepLimit);
+  Machine machine(*program_, subject, stepBudget(options_, subject.size()));
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(subject.size());
   std::ptrdiff_t from = 0;
   while (from <= n) {
     Match m;
     const Outcome outcome = machine.search(from, m);
+    result.steps = machine.steps();
     if (outcome == Outcome::TooComplex) {
       result.matches.clear();
       return result;
@@ -45,17 +53,10 @@ ExecuteResult Regex::execute(std::u16string_view subject) const {
 
 bool Regex::replace(std::u16string_view subject, std::u16string_view replacement,
                     std::u16string& out) const {
+  out.clear();
   const ExecuteResult found = execute(subject);
   if (!found.complete) return false;
-  out.clear();
-  std::ptrdiff_t copied = 0;
-  for (const Match& m : found.matches) {
-    out.append(subject.substr(copied, m.spans[0].start - copied));
-    appendExpansion<char16_t>(out, subject, m, replacement);
-    copied = m.spans[0].end;
-  }
-  out.append(subject.substr(copied));
-  return true;
+  return replaceMatches<char16_t>(subject, found.matches, replacement, kMaxReplaceUnits, out);
 }
 
 }  // namespace varnock::regex

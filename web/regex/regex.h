@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,11 +20,20 @@ struct Options {
   bool ignoreCase = false;
   bool multiline = false;  // ^ and $ also match at line breaks
   bool global = false;     // all matches instead of the first
-  // Work allowed to one execute, in machine steps (a few nanoseconds each), on top of an
-  // allowance per subject unit. The default lets a catastrophic pattern give up after some
-  // seconds; a search that runs out fails as a whole rather than returning partial matches.
-  std::uint64_t stepLimit = 1'000'000'000;
+  // Work allowed to one execute, in machine steps (a few nanoseconds each): stepLimit plus
+  // kStepsPerUnit for every subject unit, but never more than maxSteps, so that whatever the
+  // pattern and the page a search ends well within a second. A search that runs out fails as
+  // a whole rather than returning partial matches.
+  std::uint64_t stepLimit = kBaseSteps;
+  std::uint64_t maxSteps = kMaxSteps;
+
+  static constexpr std::uint64_t kBaseSteps = 2'000'000;
+  static constexpr std::uint64_t kStepsPerUnit = 8;
+  static constexpr std::uint64_t kMaxSteps = 24'000'000;
 };
+
+// The work allowed to one execute over a subject of n units.
+std::uint64_t stepBudget(const Options& options, size_t n);
 
 // Code-unit range [start, end); start is -1 for a group that took no part in the match.
 struct Span {
@@ -41,6 +51,7 @@ struct ExecuteResult {
   // False when the work or memory bound stopped the search; matches then holds nothing.
   bool complete = false;
   std::vector<Match> matches;
+  std::uint64_t steps = 0;  // work used, in the units of Options::stepLimit
 };
 
 class Regex {
@@ -57,9 +68,15 @@ class Regex {
 
   // The subject with the matches of execute replaced: $1..$99, $&, $`, $' and $$ in the
   // replacement stand for a group, the match, the text before and after it, and a dollar.
-  // False when the search was stopped by its bound.
+  // False when the search was stopped by its bound, or when the result would be longer than
+  // kMaxReplaceUnits (a replacement such as $' repeated for every match grows quadratically);
+  // out is then empty.
   bool replace(std::u16string_view subject, std::u16string_view replacement,
                std::u16string& out) const;
+
+  // Longest result of replace: beyond any page the program works on, well within what a
+  // 32-bit process can hold.
+  static constexpr size_t kMaxReplaceUnits = 32u << 20;
 
  private:
   std::shared_ptr<const Program> program_;

@@ -329,6 +329,46 @@ bool collectFirst(const Tree& tree, int n, bool ignoreCase, std::bitset<0x10000>
   }
 }
 
+// Adds the characters that every match of node n consumes.
+void collectRequired(const Tree& tree, int n, std::u16string& out) {
+  const Node& node = tree.nodes[n];
+  switch (node.kind) {
+    case NodeKind::Char:
+      out.push_back(node.ch);
+      return;
+    case NodeKind::Group:
+      collectRequired(tree, node.kids[0], out);
+      return;
+    case NodeKind::Concat:
+      for (int kid : node.kids) collectRequired(tree, kid, out);
+      return;
+    case NodeKind::Repeat:
+      if (node.min >= 1) collectRequired(tree, node.kids[0], out);
+      return;
+    default:  // alternatives, optional parts and assertions promise nothing
+      return;
+  }
+}
+
+// The least common required character that has at most two case forms.
+void chooseRequired(const Tree& tree, bool ignoreCase, Program& program) {
+  std::u16string chars;
+  collectRequired(tree, tree.root, chars);
+  int best = 1000;
+  for (char16_t c : chars) {
+    const char16_t up = ignoreCase ? foldCase(c) : c;
+    const char16_t low = ignoreCase ? lowerPartner(up) : c;
+    if (ignoreCase && up >= 128 && (up != c || low != c)) continue;  // maybe more forms
+    const int score = commonness(c);
+    if (score < best) {
+      best = score;
+      program.hasRequired = true;
+      program.required[0] = up;
+      program.required[1] = low;
+    }
+  }
+}
+
 }  // namespace
 
 void compileTree(Tree tree, bool ignoreCase, bool multiline, Program& program) {
@@ -340,6 +380,7 @@ void compileTree(Tree tree, bool ignoreCase, bool multiline, Program& program) {
   Compiler(tree, ignoreCase, program).run();
 
   program.anchoredStart = anchoredAtStart(tree, tree.root);
+  chooseRequired(tree, ignoreCase, program);
   collectPrefix(tree, tree.root, ignoreCase, program.prefix);
   if (!program.prefix.empty()) {
     int best = 1000;

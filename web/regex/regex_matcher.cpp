@@ -39,6 +39,7 @@ bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSen
   options.multiline = multiline;
   options.global = global;
   options.stepLimit = stepLimit_;
+  options.maxSteps = maxSteps_;
   if (!object->regex.compile(gbkToUtf16(object->text), options)) return false;
   pattern_ = object;
 
@@ -63,14 +64,9 @@ Text RegexMatcher::patternText() const { return pattern_ ? pattern_->text : Text
 Text RegexMatcher::replace(const Text& replacement) const {
   if (!collection_) return Text();
   Text out;
-  std::ptrdiff_t copied = 0;
-  const std::string_view subject(subject_);
-  for (const regex::Match& m : collection_->matches) {
-    out.append(subject.substr(copied, m.spans[0].start - copied));
-    regex::appendExpansion<char>(out, subject, m, replacement);
-    copied = m.spans[0].end;
-  }
-  out.append(subject.substr(copied));
+  if (!regex::replaceMatches<char>(subject_, collection_->matches, replacement,
+                                   regex::Regex::kMaxReplaceUnits, out))
+    return Text();
   return out;
 }
 

@@ -33,7 +33,8 @@ class RegexMatcher {
 
   // The subject of the last search with its matches replaced; $1..$99, $&, $`, $' and $$ in
   // replacement name a group, the match, the text before and after it, and a dollar. Empty
-  // when there are no matches to work from.
+  // when there are no matches to work from, or when the result would be longer than
+  // regex::Regex::kMaxReplaceUnits bytes.
   [[nodiscard]] Text replace(const Text& replacement) const;
 
   [[nodiscard]] int matchCount() const;
@@ -46,8 +47,12 @@ class RegexMatcher {
   // The number of groups of the first match; 0 when nothing matched.
   [[nodiscard]] int groupCount() const;
 
-  // Bounds the work of later searches more tightly than the engine's default (fuzzing, tests).
-  void setStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
+  // Bounds the work of later searches more tightly than the engine's default (fuzzing, tests):
+  // steps in all, whatever the subject's length.
+  void setStepLimit(std::uint64_t steps) {
+    stepLimit_ = steps;
+    maxSteps_ = steps;
+  }
 
  private:
   struct PatternObject {
@@ -65,6 +70,7 @@ class RegexMatcher {
   std::shared_ptr<const Collection> collection_;
   Text subject_;
   std::uint64_t stepLimit_ = regex::Options{}.stepLimit;
+  std::uint64_t maxSteps_ = regex::Options{}.maxSteps;
 };
 
 }  // namespace varnock

@@ -70,6 +70,10 @@ struct Program {
   std::u16string prefix;       // every match begins with this (folded when ignoreCase)
   size_t prefixPivot = 0;      // the prefix character that is scanned for
   FirstChars first;
+  // A character every match contains (in one of its two case forms when they are equal under
+  // ignoreCase): no match can begin after its last occurrence.
+  bool hasRequired = false;
+  char16_t required[2] = {0, 0};
 };
 
 }  // namespace varnock::regex

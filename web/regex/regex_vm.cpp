@@ -7,26 +7,43 @@
 namespace varnock::regex {
 namespace {
 
-// Besides the caller's step limit a search may take this many steps per subject unit, so that
-// long pages that need rescanning (long lines, many near misses) still finish.
-constexpr std::uint64_t kStepsPerUnit = 100;
 // Choice points and undo records: a fixed allowance plus a few per subject unit, so memory
 // stays linear in the subject, and never more than a 32-bit process can spare.
 constexpr size_t kBaseFrames = 1u << 20;
 constexpr size_t kFramesPerUnit = 8;
 constexpr size_t kMaxFrames = 16u << 20;
 
+// Scans inside a step cost about as much as a step for every few units they pass: a unit
+// tested one at a time against a class or a literal, or several looked at together.
+constexpr std::uint64_t kUnitsPerStepTested = 3;
+constexpr std::uint64_t kUnitsPerStepScanned = 8;
+
 inline bool isNext(const Inst& loop, char16_t c) { return c == loop.a || c == loop.b; }
 
 }  // namespace
 
-Machine::Machine(const Program& program, std::u16string_view subject, std::uint64_t stepLimit)
+Machine::Machine(const Program& program, std::u16string_view subject, std::uint64_t stepBudget)
     : program_(program),
       s_(subject.data()),
       n_(static_cast<Pos>(subject.size())),
       regs_(program.registerCount, -1),
-      stepBudget_(stepLimit + kStepsPerUnit * subject.size()),
-      frameLimit_(std::min(kMaxFrames, kBaseFrames + kFramesPerUnit * subject.size())) {}
+      stepBudget_(stepBudget),
+      frameLimit_(std::min(kMaxFrames, kBaseFrames + kFramesPerUnit * subject.size())),
+      lastRequired_(-1) {
+  if (program.hasRequired) {
+    // One backward scan: a pattern that cannot match gives up before any backtracking.
+    for (Pos i = n_ - 1; i >= 0; --i) {
+      if (s_[i] == program.required[0] || s_[i] == program.required[1]) {
+        lastRequired_ = i;
+        break;
+      }
+    }
+    steps_ +=
+        static_cast<std::uint64_t>(n_ - std::max<Pos>(lastRequired_, 0)) / kUnitsPerStepTested;
+  } else {
+    lastRequired_ = n_;
+  }
+}
 
 bool Machine::test(const Inst& in, char16_t c) const {
   switch (in.test) {
@@ -97,8 +114,9 @@ Machine::Pos Machine::nextStart(Pos from) const {
 
 Outcome Machine::search(Pos from, Match& out) {
   for (Pos start = from; start <= n_; ++start) {
+    if (start > lastRequired_) return Outcome::NotFound;
     start = nextStart(start);
-    if (start > n_) return Outcome::NotFound;
+    if (start > n_ || start > lastRequired_) return Outcome::NotFound;
     const Outcome result = run(start, out);
     if (result != Outcome::NotFound) return result;
   }
@@ -281,10 +299,11 @@ Outcome Machine::run(Pos start, Match& out) {
           const Pos limit = pos + most;
           if (in.test == Test::Any) {
             end = findUnit(s, pos, limit, u'\n');
+            steps_ += static_cast<std::uint64_t>(end - pos) / kUnitsPerStepScanned;
           } else {
             while (end < limit && test(in, s[end])) ++end;
+            steps_ += static_cast<std::uint64_t>(end - pos) / kUnitsPerStepTested;
           }
-          steps_ += static_cast<std::uint64_t>(end - pos) / 8;
           const Pos low = pos + static_cast<Pos>(in.min);
           if (end < low) goto fail;
           pos = end;
@@ -365,7 +384,7 @@ Outcome Machine::run(Pos start, Match& out) {
               break;
             }
           }
-          steps_ += static_cast<std::uint64_t>(f.pos - cur) / 8;
+          steps_ += static_cast<std::uint64_t>(f.pos - cur) / kUnitsPerStepTested;
           if (!found) {
             stack_.pop_back();
             continue;
@@ -393,7 +412,7 @@ Outcome Machine::run(Pos start, Match& out) {
                   findUnit(s, cur + 1, std::min(limit + 1, n), static_cast<char16_t>(loop.a),
                            static_cast<char16_t>(loop.b), u'\n');
               if (hit < std::min(limit + 1, n) && isNext(loop, s[hit])) resumeAt = hit;
-              steps_ += static_cast<std::uint64_t>(hit - cur) / 8;
+              steps_ += static_cast<std::uint64_t>(hit - cur) / kUnitsPerStepScanned;
             }
           } else {
             Pos i = cur;
@@ -403,7 +422,7 @@ Outcome Machine::run(Pos start, Match& out) {
                 break;
               }
             }
-            steps_ += static_cast<std::uint64_t>(i - cur) / 8;
+            steps_ += static_cast<std::uint64_t>(i - cur) / kUnitsPerStepTested;
           }
           if (resumeAt < 0) {
             stack_.pop_back();

@@ -16,10 +16,12 @@ enum class Outcome { Found, NotFound, TooComplex };
 
 class Machine {
  public:
-  Machine(const Program& program, std::u16string_view subject, std::uint64_t stepLimit);
+  // stepBudget: the work allowed to all searches of this machine together.
+  Machine(const Program& program, std::u16string_view subject, std::uint64_t stepBudget);
 
   // The first match that starts at or after from.
   Outcome search(std::ptrdiff_t from, Match& out);
+  std::uint64_t steps() const { return steps_; }
 
  private:
   using Pos = std::ptrdiff_t;
@@ -63,6 +65,7 @@ class Machine {
   std::uint64_t steps_ = 0;
   std::uint64_t stepBudget_;
   size_t frameLimit_;
+  Pos lastRequired_;  // where the program's required character last stands, -1 when nowhere
 };
 
 }  // namespace varnock::regex

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+#include <string_view>
 
 #include "tests/web/regex/regex_cases.h"
 #include "tests/web/regex/regex_render.h"
@@ -8,6 +10,25 @@
 
 namespace varnock::regex::testing {
 namespace {
+
+// Every search the program runs must end within a second of processor time. The optimised
+// builds are held to that; the sanitizer builds run the same work many times slower and get
+// room for it. (<ctime> rather than <chrono>, whose C++20 form does not compile with GBK
+// literals.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSearchSecondsBound = 20.0;
+#else
+constexpr double kSearchSecondsBound = 1.0;
+#endif
+
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+std::u16string repeated(std::u16string_view piece, size_t times) {
+  std::u16string out;
+  out.reserve(piece.size() * times);
+  for (size_t k = 0; k < times; ++k) out += piece;
+  return out;
+}
 
 TEST(RegexEngine, DialectTable) {
   for (const RegexCase& c : kDialectCases) {
@@ -42,7 +63,9 @@ TEST(RegexEngine, LongSubjectsDoNotExhaustTheStack) {
   };
   for (const auto& c : cases) {
     Regex re;
-    ASSERT_TRUE(re.compile(c.pattern, Options{}));
+    Options options;
+    options.stepLimit = options.maxSteps = 100 * size;  // about memory, not the work bound
+    ASSERT_TRUE(re.compile(c.pattern, options));
     const ExecuteResult result = re.execute(subject);
     ASSERT_TRUE(result.complete) << escapeUnits(c.pattern);
     ASSERT_EQ(result.matches.size(), 1u) << escapeUnits(c.pattern);
@@ -60,7 +83,9 @@ TEST(RegexEngine, LoopsOverGroupsRunOnTheHeap) {
   const char16_t* patterns[] = {u"<((?:xx|y)*)>", u"<((?:xx|y)*?)>", u"<(x(?=x)|x)+>"};
   for (const char16_t* pattern : patterns) {
     Regex re;
-    ASSERT_TRUE(re.compile(pattern, Options{}));
+    Options options;
+    options.stepLimit = options.maxSteps = 100 * size;  // about memory, not the work bound
+    ASSERT_TRUE(re.compile(pattern, options));
     const ExecuteResult result = re.execute(subject);
     ASSERT_TRUE(result.complete) << escapeUnits(pattern);
     ASSERT_EQ(result.matches.size(), 1u) << escapeUnits(pattern);
@@ -70,20 +95,76 @@ TEST(RegexEngine, LoopsOverGroupsRunOnTheHeap) {
 }
 
 // Patterns whose backtracking explodes end within the work bound as an incomplete search
-// rather than running for hours or crashing (the test's time limit holds them to that).
-TEST(RegexEngine, CatastrophicPatternsStopCleanly) {
-  const std::u16string subject = std::u16string(40, u'a') + u"!";
-  const char16_t* patterns[] = {u"(a+)+b", u"(a|a)*b", u"(a*)*b", u"((a?){20}a{20})+b"};
-  for (const char16_t* pattern : patterns) {
+// rather than running for hours or crashing; those that cannot match because a character every
+// match needs is missing (or stands too early) give up before any backtracking.
+TEST(RegexEngine, HostilePatternsAndSubjectsEndWithinTheBound) {
+  const std::u16string megabyte(1u << 20, u'a');
+  const std::u16string thirtyA(30, u'a');
+  const std::u16string fortyA(40, u'a');
+  enum Expect { NoMatch, GivesUp, Either };
+  const struct {
+    const char16_t* pattern;
+    std::u16string subject;
+    Expect expect;
+  } cases[] = {
+      {u"(a+)+b", thirtyA, NoMatch},
+      {u"(a+)+b", u"b" + thirtyA, NoMatch},
+      {u"[^x]*y", megabyte, NoMatch},
+      {u"(a+)+b", fortyA + u"!b", GivesUp},
+      {u"(a|a)*b", fortyA + u"!b", GivesUp},
+      {u"(a*)*b", fortyA + u"!b", GivesUp},
+      {u"((a?){20}a{20})+b", fortyA + u"!b", GivesUp},
+      {u"[^x]*y", megabyte + u"xy", Either},
+      {u"(.*a){20}b", megabyte + u"b", Either},
+      {u"ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD", u"ASD" + megabyte + u"ASD", Either},
+      {u"ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD", u"ASD" + std::u16string(3000, u'a') + u"\nASD",
+       GivesUp},
+      {u"<meta.+?charset=[^\\w]?([-\\w]+)", repeated(u"<meta ", 200000) + u"charset=x", Either},
+  };
+  for (const auto& c : cases) {
     Regex re;
     Options options;
-    options.stepLimit =
-        10'000'000;  // the default would take seconds here, under the sanitizers minutes
-    ASSERT_TRUE(re.compile(pattern, options));
-    const ExecuteResult result = re.execute(subject);
-    EXPECT_FALSE(result.complete) << escapeUnits(pattern);
-    EXPECT_TRUE(result.matches.empty());
+    options.ignoreCase = options.multiline = options.global = true;
+    ASSERT_TRUE(re.compile(c.pattern, options));
+    const double start = processorSeconds();
+    const ExecuteResult result = re.execute(c.subject);
+    const double took = processorSeconds() - start;
+    EXPECT_LT(took, kSearchSecondsBound) << escapeUnits(c.pattern);
+    EXPECT_LE(result.steps, stepBudget(options, c.subject.size()) + c.subject.size())
+        << escapeUnits(c.pattern);
+    if (c.expect == NoMatch) {
+      EXPECT_TRUE(result.complete) << escapeUnits(c.pattern);
+      EXPECT_TRUE(result.matches.empty()) << escapeUnits(c.pattern);
+    } else if (c.expect == GivesUp) {
+      EXPECT_FALSE(result.complete) << escapeUnits(c.pattern);
+    }
+    if (!result.complete) {
+      EXPECT_TRUE(result.matches.empty());
+    }
   }
+}
+
+// The work allowed grows with the subject up to a ceiling that holds a search to the bound.
+TEST(RegexEngine, WorkBoundScalesWithTheSubjectUpToACeiling) {
+  const Options options;
+  EXPECT_EQ(stepBudget(options, 0), Options::kBaseSteps);
+  EXPECT_EQ(stepBudget(options, 1000), Options::kBaseSteps + 1000 * Options::kStepsPerUnit);
+  EXPECT_EQ(stepBudget(options, 1u << 30), Options::kMaxSteps);
+}
+
+// A replacement that copies the rest of the subject for every match would grow with the
+// square of the subject: it fails as a whole instead of exhausting memory.
+TEST(RegexEngine, ReplaceResultIsBounded) {
+  const std::u16string subject(100000, u'a');
+  Regex re;
+  Options options;
+  options.global = true;
+  ASSERT_TRUE(re.compile(u"a", options));
+  std::u16string out = u"old";
+  EXPECT_FALSE(re.replace(subject, u"$'", out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(re.replace(subject, u"$&$&", out));
+  EXPECT_EQ(out.size(), 2 * subject.size());
 }
 
 // Deep nesting is refused as a syntax error instead of recursing without bound.

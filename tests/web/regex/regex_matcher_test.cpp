@@ -246,15 +246,67 @@ TEST(RegexMatcher, SearchThatRunsOutOfWorkFails) {
   m.setStepLimit(100000);
   ASSERT_TRUE(m.search("(a+)+b", "aab xab"));
   EXPECT_EQ(m.matchCount(), 2);
-  EXPECT_FALSE(m.search("(a+)+b", "aab " + Text(40, 'a')));
+  EXPECT_FALSE(m.search("(a+)+b", "aab " + Text(40, 'a') + "!b"));
   EXPECT_EQ(m.matchCount(), 0);
   EXPECT_EQ(m.matchText(1), "");
   EXPECT_EQ(m.replace("x"), "");
 }
 
+// Every character as the text functions count it (a byte below 0x80 alone, any other byte with
+// the byte after it) is one unit to the engine, whether or not it decodes: a lead byte with a
+// trail that no character has (81 20, 81 0A), an unassigned pair (D7 FA), a lone 0x80 or 0xFF.
+// So "." takes such a character whole and never matches empty, nothing matches inside it, and
+// a trail byte that looks like a line feed is no line break.
+TEST(RegexMatcher, UndecodableCharactersAreOneCharacterEach) {
+  struct {
+    const char* pattern;
+    Text subject;
+    const char* matches;  // "text@position" joined by "|"
+  } cases[] = {
+      {".", "\x81\x20", "\x81\x20@0"},
+      {".", Text("a\x81\x0A") + "b", "a@0|\x81\x0A@1|b@3"},
+      {" ", "\x81\x20", ""},
+      {"\\s", "\x81\x20\x81\x09", ""},
+      {"^b", Text("a\x81\x0A") + "b", ""},
+      {"^b", "a\nb", "b@2"},
+      {"a$", Text("a\x81\x0A"), ""},
+      {".", "x\xD7\xFAy", "x@0|\xD7\xFA@1|y@3"},
+      {"x.y", "x\xD7\xFAy", "x\xD7\xFAy@0"},
+      {".",
+       "\x80"
+       "a\xFF",
+       "\x80"
+       "a@0|\xFF@2"},
+      {"中.国", "中\x81\x20国", "中\x81\x20国@0"},
+      {"(.)(.)", "\x81\x0A\x81\x20", "\x81\x0A\x81\x20@0"},
+  };
+  for (const auto& c : cases) {
+    RegexMatcher m;
+    ASSERT_TRUE(m.search(c.pattern, c.subject));
+    Text found;
+    for (int n = 1; n <= m.matchCount(); ++n) {
+      int position = -1;
+      const Text text = m.matchText(n, &position);
+      EXPECT_FALSE(text.empty()) << c.pattern;
+      found += (n > 1 ? "|" : "") + text + "@" + std::to_string(position);
+    }
+    EXPECT_EQ(found, c.matches) << c.pattern;
+  }
+}
+
+// Replacing every character by the rest of a 100,000-character subject would need 5 GB: the
+// matcher gives the empty text instead of running out of memory.
+TEST(RegexMatcher, ReplaceThatWouldGrowBeyondTheBoundGivesEmptyText) {
+  RegexMatcher m;
+  ASSERT_TRUE(m.search("a", Text(100000, 'a')));
+  ASSERT_EQ(m.matchCount(), 100000);
+  EXPECT_EQ(m.replace("$'"), "");
+  EXPECT_EQ(m.replace("b").size(), 100000u);
+}
+
 // Bytes that are not GBK come back unchanged in match and group texts.
 TEST(RegexMatcher, TextsAreCutFromTheSubjectBytes) {
-  const Text subject = Text("<b>") + "\x81" + "\xFF" + "中" + "</b>" + "\x80" + "<b>x</b>";
+  const Text subject = Text("<b>") + "\x81" + "\xFF" + "中" + "</b>" + "\x80\x80" + "<b>x</b>";
   RegexMatcher m;
   ASSERT_TRUE(m.search("<b>(.*?)</b>", subject));
   ASSERT_EQ(m.matchCount(), 2);
