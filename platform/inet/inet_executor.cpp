@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/base/unique_handle.h"
-#include "platform/base/wide.h"
 
 namespace varnock {
 
@@ -31,52 +30,51 @@ void boundWaits(HINTERNET handle, const InetExchange& exchange) {
   setTimeout(handle, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, exchange.receiveTimeoutMs);
 }
 
-// The whole raw header block, however long it is.
+// The whole raw header block as the bytes that came, however long it is.
 Text rawResponseHeaders(HINTERNET request) {
-  std::vector<wchar_t> buffer(4096);
+  std::vector<char> buffer(4096);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
-      return fromWide(std::wstring_view(buffer.data(), size / sizeof(wchar_t)));
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
+      return Text(buffer.data(), size);
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
       return {};
     }
     // size now holds the bytes needed, terminator included.
-    buffer.resize(std::max<std::size_t>(size / sizeof(wchar_t) + 1, buffer.size() * 2));
+    buffer.resize(std::max<std::size_t>(size + 1, buffer.size() * 2));
   }
   return {};
 }
 
 }  // namespace
 
+// Every text handed to WinInet here goes on the wire (agent, host, path, header lines with their
+// cookies and referer), so it is passed as the bytes it is through the A functions. The W
+// functions would turn it back into bytes through the system code page, and GBK text would
+// leave as "??" wherever that code page is not 936.
 InetOutcome runInetExchange(const InetExchange& exchange) {
   InetOutcome outcome;
   const bool viaProxy = exchange.accessType == kAccessProxy;
-  const std::wstring agent = toWide(exchange.agent);
-  const std::wstring proxyName = toWide(exchange.proxyName);
-  UniqueInternet session(
-      InternetOpenW(agent.c_str(), viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
-                    viaProxy ? proxyName.c_str() : nullptr, viaProxy ? L"" : nullptr, 0));
+  UniqueInternet session(InternetOpenA(
+      exchange.agent.c_str(), viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+      viaProxy ? exchange.proxyName.c_str() : nullptr, viaProxy ? "" : nullptr, 0));
   if (!session) {
     return outcome;
   }
   boundWaits(session.get(), exchange);
 
-  const std::wstring host = toWide(exchange.host);
-  UniqueInternet connection(InternetConnectW(session.get(), host.c_str(),
-                                             static_cast<INTERNET_PORT>(exchange.port), L"", L"",
+  UniqueInternet connection(InternetConnectA(session.get(), exchange.host.c_str(),
+                                             static_cast<INTERNET_PORT>(exchange.port), "", "",
                                              INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) {
     return outcome;
   }
   boundWaits(connection.get(), exchange);
 
-  const std::wstring verb = toWide(exchange.verb);
-  const std::wstring path = toWide(exchange.path);
-  const std::wstring version = toWide(exchange.httpVersion);
-  UniqueInternet request(HttpOpenRequestW(connection.get(), verb.c_str(), path.c_str(),
-                                          version.c_str(), nullptr, nullptr, exchange.flags, 0));
+  UniqueInternet request(HttpOpenRequestA(connection.get(), exchange.verb.c_str(),
+                                          exchange.path.c_str(), exchange.httpVersion.c_str(),
+                                          nullptr, nullptr, exchange.flags, 0));
   if (!request) {
     return outcome;
   }
@@ -89,8 +87,8 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
   }
 
   // A failed send is not reported: the reads below then find nothing.
-  const std::wstring headers = toWide(exchange.headers);
-  HttpSendRequestW(request.get(), headers.empty() ? nullptr : headers.c_str(),
+  const Text& headers = exchange.headers;
+  HttpSendRequestA(request.get(), headers.empty() ? nullptr : headers.c_str(),
                    static_cast<DWORD>(headers.size()),
                    exchange.sendBody && !exchange.body.empty()
                        ? const_cast<char*>(exchange.body.data())

@@ -4,7 +4,6 @@
 #include <wininet.h>
 
 #include "platform/base/unique_handle.h"
-#include "platform/base/wide.h"
 #include "platform/inet/inet_executor.h"
 #include "web/fetch/header_text.h"
 #include "web/fetch/page_request.h"
@@ -89,17 +88,18 @@ bool internetReachable(const Text& probeUrl) {
   // The page is opened with its own connection and request handles rather than
   // InternetOpenUrl, so that the bounded timeouts can be set on them before anything waits.
   const InetExchange bounds;
-  const std::wstring host = toWide(urlHost(probeUrl));
-  UniqueInternet connection(InternetConnectW(session.get(), host.c_str(),
+  // Host and path go on the wire as the bytes they are (see inet_executor.cpp).
+  const Text host = urlHost(probeUrl);
+  UniqueInternet connection(InternetConnectA(session.get(), host.c_str(),
                                              static_cast<INTERNET_PORT>(urlPort(probeUrl)), nullptr,
                                              nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) {
     return false;
   }
   const bool secure = asciiLower(left(probeUrl, 8)) == "https://";
-  const std::wstring path = toWide(urlPath(probeUrl));
-  UniqueInternet request(HttpOpenRequestW(
-      connection.get(), L"GET", path.c_str(), nullptr, nullptr, nullptr,
+  const Text path = urlPath(probeUrl);
+  UniqueInternet request(HttpOpenRequestA(
+      connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0),
       0));
   if (!request) {
@@ -113,7 +113,7 @@ bool internetReachable(const Text& probeUrl) {
     InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
     InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
   }
-  return HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE;
+  return HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0) != FALSE;
 }
 
 }  // namespace varnock

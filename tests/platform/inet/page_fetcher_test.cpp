@@ -264,6 +264,23 @@ TEST(PageFetcherOverWinInet, OnlineCountLabelWhenTheServiceIsAway) {
   EXPECT_EQ(label, "当线");
 }
 
+// GBK text in a path, a Cookie and a Referer leaves as the GBK bytes themselves. Wine's system
+// code page is 1252, so a conversion through it anywhere on the way would send "??" instead.
+TEST(PageFetcherOverWinInet, GbkTextGoesOnTheWireAsItsOwnBytes) {
+  const Text gbk = "电缆桥架";
+  ASSERT_EQ(gbk, "\xB5\xE7\xC0\xC2\xC7\xC5\xBC\xDC");
+
+  const RecordedRequest page = parseRecorded(Bytes(fetchPage(kBase + "/record/" + gbk)));
+  EXPECT_EQ(page.requestLine, "GET /record/" + gbk + " HTTP/1.1");
+  EXPECT_TRUE(hasLine(page, "Referer: " + kBase + "/record/" + gbk)) << page.requestLine;
+
+  Text headers = "Referer: http://example.com/" + gbk;
+  const RecordedRequest withCookie = parseRecorded(
+      pageRequest(kBase + "/record/cookie", 0, {}, Text("name=" + gbk), nullptr, &headers));
+  EXPECT_TRUE(hasLine(withCookie, "Cookie: name=" + gbk));
+  EXPECT_TRUE(hasLine(withCookie, "Referer: http://example.com/" + gbk));
+}
+
 TEST(PageFetcherOverWinInet, ConnectionTest) {
   EXPECT_TRUE(internetReachable(kBase + "/record/probe"));
   EXPECT_FALSE(internetReachable(kClosedBase + "/"));
