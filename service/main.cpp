@@ -1,9 +1,11 @@
 // varnock-service: serves the program's home page, online count, supporters list and music
 // from a content folder.
 //   varnock-service --port 18080 --content service/content [--listen 127.0.0.1] [--threads 8]
+//                   [--trusted-proxy 127.0.0.2] [--redis 127.0.0.1:6379]
 // Logs one line per request on standard output; SIGTERM or SIGINT stops it cleanly.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <mutex>
@@ -19,6 +21,13 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr, "varnock-service: %s\n%s\n", error.c_str(), kServiceUsage);
     return 2;
+  }
+
+  // Every connection is a descriptor, and many may wait at once: take all the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // Stop signals are taken by one thread with sigwait, so that stopping the server never

@@ -1,0 +1,165 @@
+// The deployment's nginx site in front of two services that share one Redis: clients are
+// counted by the address they reach nginx from, and a client address forged by a request
+// straight to a service is ignored.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "service/online_tracker.h"
+#include "tests/service/child_process.h"
+
+namespace varnock::service {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One HTTP/1.0 GET from sourceAddress (any 127.x.y.z: all of them are this machine) to
+// 127.0.0.1:port; the body of the answer, empty when none came.
+std::string getFrom(const std::string& sourceAddress, int port, const std::string& path,
+                    const std::string& headers = "") {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: varnock\r\n" + headers + "\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+      pollfd one{fd, POLLIN, 0};
+      if (std::chrono::steady_clock::now() >= end || ::poll(&one, 1, 200) < 0) {
+        break;
+      }
+      char buffer[4096];
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN)) {
+        break;
+      }
+      if (n > 0) {
+        answer.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  ::close(fd);
+  const std::size_t body = answer.find("\r\n\r\n");
+  return body == std::string::npos ? std::string() : answer.substr(body + 4);
+}
+
+// The site of deploy/nginx on this test's ports, inside a main configuration whose files all
+// live in folder.
+bool writeNginxConfig(const std::string& folder) {
+  std::string site = testing::fileText(std::string(VARNOCK_DEPLOY_DIR) + "/nginx/varnock.conf");
+  auto replace = [&site](const std::string& from, const std::string& to) {
+    const std::size_t at = site.find(from);
+    if (at == std::string::npos) {
+      return false;
+    }
+    site.replace(at, from.size(), to);
+    return true;
+  };
+  if (!replace("listen 80;", "listen 127.0.0.1:" + std::to_string(VARNOCK_NGINX_TEST_PORT) + ";") ||
+      !replace("127.0.0.1:18081",
+               "127.0.0.1:" + std::to_string(VARNOCK_NGINX_UPSTREAM_TEST_PORT_A)) ||
+      !replace("127.0.0.1:18082",
+               "127.0.0.1:" + std::to_string(VARNOCK_NGINX_UPSTREAM_TEST_PORT_B))) {
+    return false;
+  }
+  std::ofstream(folder + "/varnock.conf") << site;
+  for (const char* temp : {"body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+    std::filesystem::create_directories(folder + "/tmp/" + temp);
+  }
+  std::ofstream main(folder + "/nginx.conf");
+  // As root, nginx's workers would otherwise change to an unprivileged user that cannot
+  // write this folder.
+  if (::geteuid() == 0) {
+    main << "user root;\n";
+  }
+  main << "daemon off;\nworker_processes 1;\npid " << folder << "/nginx.pid;\nerror_log " << folder
+       << "/error.log;\nevents { worker_connections 256; }\nhttp {\n  access_log " << folder
+       << "/access.log;\n";
+  for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+    const std::string name = temp;
+    main << "  " << temp << "_temp_path " << folder << "/tmp/"
+         << (name == "client_body" ? "body" : name) << ";\n";
+  }
+  main << "  include " << folder << "/varnock.conf;\n}\n";
+  return static_cast<bool>(main);
+}
+
+TEST(BehindNginx, CountsClientsByTheAddressTheyReachNginxFrom) {
+  const std::string folder = ::testing::TempDir() + "varnock-nginx-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(writeNginxConfig(folder)) << "the site no longer has the lines this test adapts";
+
+  testing::RedisServer redis(VARNOCK_NGINX_REDIS_TEST_PORT, folder);
+  ASSERT_TRUE(redis.start()) << redis.output();
+  auto service = [&](int port) {
+    return std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{VARNOCK_SERVICE_PROGRAM, "--port", std::to_string(port),
+                                 "--content", VARNOCK_SAMPLE_CONTENT, "--threads", "2",
+                                 "--trusted-proxy", "127.0.0.2", "--redis",
+                                 "127.0.0.1:" + std::to_string(VARNOCK_NGINX_REDIS_TEST_PORT)},
+        folder + "/service-" + std::to_string(port) + ".log");
+  };
+  auto first = service(VARNOCK_NGINX_UPSTREAM_TEST_PORT_A);
+  auto second = service(VARNOCK_NGINX_UPSTREAM_TEST_PORT_B);
+  ASSERT_TRUE(first->start() && second->start());
+  ASSERT_TRUE(testing::waitFor([] {
+    return testing::portAnswers(VARNOCK_NGINX_UPSTREAM_TEST_PORT_A) &&
+           testing::portAnswers(VARNOCK_NGINX_UPSTREAM_TEST_PORT_B);
+  })) << first->output()
+      << second->output();
+  testing::ChildProcess nginx(
+      {VARNOCK_NGINX, "-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/error.log"},
+      folder + "/nginx.out");
+  ASSERT_TRUE(nginx.start());
+  ASSERT_TRUE(testing::waitFor([] { return testing::portAnswers(VARNOCK_NGINX_TEST_PORT); }))
+      << nginx.output() << testing::fileText(folder + "/error.log");
+
+  const int port = VARNOCK_NGINX_TEST_PORT;
+  EXPECT_EQ(getFrom("127.0.0.1", port, "/"),
+            testing::fileText(std::string(VARNOCK_SAMPLE_CONTENT) + "/index.html"));
+  // Five clients, each polling twice; nginx spreads the polls over both services. A header a
+  // client sends itself through nginx changes nothing.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 1; i <= 5; ++i) {
+      const int expected = round == 0 ? i : 5;
+      EXPECT_EQ(getFrom("127.0.0.1" + std::to_string(i), port, "/test/online.asp",
+                        "X-Forwarded-For: 198.51.100." + std::to_string(i) + "\r\n"),
+                onlineCountPhrase(expected))
+          << "client 127.0.0.1" << i << " round " << round;
+    }
+  }
+  // Straight to a service, not through nginx: forged addresses are ignored, and the sender
+  // counts once, by its own address.
+  for (const char* forged : {"198.51.100.20", "198.51.100.21"}) {
+    EXPECT_EQ(
+        getFrom("127.0.0.1", VARNOCK_NGINX_UPSTREAM_TEST_PORT_A, "/test/online.asp",
+                std::string("X-Forwarded-For: ") + forged + "\r\nX-Real-IP: " + forged + "\r\n"),
+        onlineCountPhrase(6));
+  }
+  EXPECT_EQ(nginx.stop(), 0) << testing::fileText(folder + "/error.log");
+  EXPECT_EQ(first->stop(), 0);
+  EXPECT_EQ(second->stop(), 0);
+  // Both services answered polls.
+  EXPECT_NE(first->output().find("GET /test/online.asp 200"), std::string::npos);
+  EXPECT_NE(second->output().find("GET /test/online.asp 200"), std::string::npos);
+  redis.stop();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace varnock::service
