@@ -83,9 +83,7 @@ void ContentService::addRoutes() {
       response.set_content(bytes, contentType.c_str());
     };
   };
-  server_->Get("/", serveFile("index.html", "text/html"));
-  server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
-  server_->Get("/test/1.MP3", serveFile("test/1.MP3", "audio/mpeg"));
+  // Routes are tried in order; the online count is asked for most by far.
   server_->Get("/test/online.asp", [this](const httplib::Request& request,
                                           httplib::Response& response) {
     std::vector<std::string> forwardedFor;
@@ -99,6 +97,9 @@ void ContentService::addRoutes() {
     response.set_header("Cache-Control", "no-cache");
     response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
   });
+  server_->Get("/", serveFile("index.html", "text/html"));
+  server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
+  server_->Get("/test/1.MP3", serveFile("test/1.MP3", "audio/mpeg"));
   server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) {
       response.set_content("not found", "text/plain");

@@ -8,10 +8,10 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 #include "service/content_service.h"
+#include "service/log_writer.h"
 
 int main(int argc, char** argv) {
   using namespace varnock::service;
@@ -39,12 +39,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::mutex logMutex;
-  ContentService service(*options, [&logMutex](const std::string& line) {
-    std::lock_guard<std::mutex> lock(logMutex);
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
-  });
+  LogWriter log(stdout);
+  ContentService service(*options, [&log](const std::string& line) { log.line(line); });
   if (!service.bind()) {
     std::fprintf(stderr, "varnock-service: cannot listen on %s:%d\n",
                  options->listenAddress.c_str(), options->port);
@@ -63,6 +59,7 @@ int main(int argc, char** argv) {
   // When the server ended for another reason, wake the waiter so that it can be joined.
   pthread_kill(signalWaiter.native_handle(), SIGTERM);
   signalWaiter.join();
-  std::printf("varnock-service: stopped\n");
+  // Through the log, so that it comes after every request line.
+  log.line("varnock-service: stopped");
   return served ? 0 : 1;
 }

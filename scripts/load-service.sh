@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Load figures of the online-count page, on 127.0.0.1 only, bounded in time: requests per
+# second and 99th-percentile latency measured by wrk with 1,000 and 100,000 distinct clients in
+# the window, for
+#   - one instance counting in memory,
+#   - nginx in front of two instances sharing one Redis,
+#   - one instance while 200 slow connections (one byte a second) are held open.
+# Prints a table. Builds an optimised service in build/bench-service first.
+#   scripts/load-service.sh [SECONDS per measurement, default 10]
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-10}
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 1 ] && [ "$seconds" -le 120 ] \
+  || { echo "usage: scripts/load-service.sh [SECONDS 1-120]"; exit 2; }
+"$root/scripts/setup.sh" || exit 1
+
+build="$root/build/bench-service"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOCK_SANITIZE=OFF >/dev/null \
+  && cmake --build "$build" -j2 --target varnock-service varnock-slow-clients >/dev/null || exit 1
+service="$build/service/varnock-service"
+slow_clients="$build/tests/service/varnock-slow-clients"
+# This tree's own block of free loopback ports (see cmake/VarnockPorts.cmake).
+port() { sed -n "s/^$1=//p" "$build/ports.env"; }
+single_port=$(port VARNOCK_SERVICE_TEST_PORT)
+nginx_port=$(port VARNOCK_NGINX_TEST_PORT)
+upstream_a=$(port VARNOCK_NGINX_UPSTREAM_TEST_PORT_A)
+upstream_b=$(port VARNOCK_NGINX_UPSTREAM_TEST_PORT_B)
+redis_port=$(port VARNOCK_NGINX_REDIS_TEST_PORT)
+
+work="$build/load-$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$work"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+wait_port() {
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "load: nothing answers on port $1"; return 1
+}
+stop_all() { cleanup; pids=(); }
+
+# Every instance trusts the load generator (127.0.0.1) and nginx (127.0.0.2) to name clients;
+# a window of 60 s keeps all 100,000 clients counted even at a few thousand requests a second.
+start_service() { # port [extra options]
+  local p=$1; shift
+  "$service" --port "$p" --content "$root/service/content" --threads 4 --online-window 60 \
+    --trusted-proxy 127.0.0.1 --trusted-proxy 127.0.0.2 "$@" >/dev/null 2>"$work/service-$p.err" &
+  pids+=($!)
+  wait_port "$p"
+}
+
+start_nginx() {
+  local site="$work/nginx/varnock.conf"
+  mkdir -p "$work/nginx/tmp"
+  sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/127.0.0.1:18081/127.0.0.1:$upstream_a/" \
+    -e "s/127.0.0.1:18082/127.0.0.1:$upstream_b/" "$root/deploy/nginx/varnock.conf" >"$site"
+  {
+    [ "$(id -u)" -eq 0 ] && echo "user root;"
+    echo "daemon off; worker_processes 1; pid $work/nginx/nginx.pid; error_log $work/nginx/error.log;"
+    echo "events { worker_connections 4096; }"
+    echo "http { access_log off;"
+    for t in client_body proxy fastcgi uwsgi scgi; do echo "  ${t}_temp_path $work/nginx/tmp/$t;"; done
+    # The load generator plays the clients' own proxy: nginx takes their address from it.
+    echo "  set_real_ip_from 127.0.0.1; real_ip_header X-Forwarded-For;"
+    echo "  include $site; }"
+  } >"$work/nginx/nginx.conf"
+  nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+  pids+=($!)
+  wait_port "$nginx_port"
+}
+
+start_redis() {
+  redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --dir "$work" \
+    >"$work/redis.log" 2>&1 &
+  pids+=($!)
+  wait_port "$redis_port"
+}
+
+rows=()
+# measure NAME PORT CLIENTS: a warm-up run fills the window with the clients, then wrk measures.
+measure() {
+  local name=$1 p=$2 clients=$3 out="$work/wrk-$RANDOM.txt"
+  local fill=$(( clients / 5000 + 2 ))
+  VARNOCK_LOAD_CLIENTS=$clients timeout $(( fill + 10 )) wrk -t1 -c64 -d"${fill}s" \
+    -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" >/dev/null 2>&1
+  VARNOCK_LOAD_CLIENTS=$clients timeout $(( seconds + 20 )) wrk -t1 -c64 -d"${seconds}s" --latency \
+    -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" >"$out" 2>&1
+  local rps p99 shown
+  rps=$(awk '/^Requests\/sec:/ {printf "%d", $2}' "$out")
+  p99=$(awk '$1 == "99%" {print $2}' "$out")
+  # The count as a client sees it, in digits (the page's text is GBK).
+  shown=$(curl -s -H "X-Forwarded-For: 10.255.255.254" "http://127.0.0.1:$p/test/online.asp" \
+    | LC_ALL=C tr -cd '0-9')
+  rows+=("$(printf '| %-44s | %7s | %9s | %8s | %8s |' "$name" "$clients" "${rps:-?}" "${p99:-?}" "${shown:-?}")")
+  echo "load: $name, $clients clients: ${rps:-?} requests/s, p99 ${p99:-?}" >&2
+}
+
+start_service "$single_port" || exit 1
+measure "one instance, in memory" "$single_port" 1000
+measure "one instance, in memory" "$single_port" 100000
+stop_all
+
+start_redis && start_service "$upstream_a" --redis "127.0.0.1:$redis_port" \
+  && start_service "$upstream_b" --redis "127.0.0.1:$redis_port" && start_nginx || exit 1
+measure "nginx, two instances sharing Redis" "$nginx_port" 1000
+measure "nginx, two instances sharing Redis" "$nginx_port" 100000
+stop_all
+
+start_service "$single_port" || exit 1
+"$slow_clients" "$single_port" 200 $(( 2 * (seconds + 25) )) >"$work/slow.txt" &
+pids+=($!)
+for _ in $(seq 100); do grep -q holding "$work/slow.txt" && break; sleep 0.1; done
+grep -q holding "$work/slow.txt" || { echo "load: the slow connections did not open"; exit 1; }
+measure "one instance, 200 slow connections open" "$single_port" 1000
+measure "one instance, 200 slow connections open" "$single_port" 100000
+stop_all
+
+echo
+echo "wrk: 1 thread, 64 connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| Setup                                        | Clients | Requests/s | p99      | Counted  |"
+echo "|----------------------------------------------|---------|-----------:|---------:|---------:|"
+printf '%s\n' "${rows[@]}"
