@@ -97,7 +97,7 @@ measure() {
   # The count as a client sees it, in digits (the page's text is GBK).
   shown=$(curl -s -H "X-Forwarded-For: 10.255.255.254" "http://127.0.0.1:$p/test/online.asp" \
     | LC_ALL=C tr -cd '0-9')
-  rows+=("$(printf '| %-44s | %7s | %9s | %8s | %8s |' "$name" "$clients" "${rps:-?}" "${p99:-?}" "${shown:-?}")")
+  rows+=("$(printf '| %-44s | %7s | %10s | %8s | %8s |' "$name" "$clients" "${rps:-?}" "${p99:-?}" "${shown:-?}")")
   echo "load: $name, $clients clients: ${rps:-?} requests/s, p99 ${p99:-?}" >&2
 }
 

@@ -58,8 +58,8 @@ void BM_PollByANewClientWhileOneExpires(benchmark::State& state) {
       static_cast<double>(*tracker.poll(names[now % (2 * online)], TrackerTime(now)));
 }
 
-BENCHMARK(BM_PollByAClientOnline)->Arg(1000)->Arg(1000000);
-BENCHMARK(BM_PollByANewClientWhileOneExpires)->Arg(1000)->Arg(1000000);
+BENCHMARK(BM_PollByAClientOnline)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_PollByANewClientWhileOneExpires)->Arg(1000)->Arg(100000)->Arg(1000000);
 
 }  // namespace
 
