@@ -26,6 +26,8 @@ LocalDateTime currentLocalDateTime() {
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
+unsigned long long systemUptimeMs() { return GetTickCount64(); }
+
 Text desktopFolder() { return shellFolder(CSIDL_DESKTOPDIRECTORY); }
 
 Text documentsFolder() { return shellFolder(CSIDL_PERSONAL); }

@@ -8,6 +8,9 @@ namespace varnock {
 
 [[nodiscard]] LocalDateTime currentLocalDateTime();
 
+// Milliseconds since the system started (the system uptime).
+[[nodiscard]] unsigned long long systemUptimeMs();
+
 // The user's desktop and documents folders in GBK, each ending with a backslash;
 // empty when the shell cannot name them.
 [[nodiscard]] Text desktopFolder();

@@ -1,0 +1,326 @@
+// varnock-atlas-site: the demo atlas site. Search, detail and download pages for a few sample
+// atlases, and their files with byte ranges. Listens on 127.0.0.1 only.
+//
+//   varnock-atlas-site --port N --data DIR [--large-mb 64] [--pace-mb 0] [--lifetime 0]
+//
+//   /?s=TEXT&cat=-100066     results (TEXT in GBK, as the program sends it, or UTF-8)
+//   /atlas/ID.html           detail page, linking the download page
+//   /down/ID.html            download page (UTF-8), linking the file
+//   /files/NAME              the atlas file; "Range: bytes=N-" gives 206 from N, 416 past the end
+//   /faults/MODE/NAME        the same file, misbehaving for the downloader's tests:
+//       ignore-range         always 200 with the whole file
+//       gone-on-resume       404 for a request from an offset above 0
+//       cut-at-N             the connection closes once the body reaches file offset N
+//       stall-at-N           the body stops at file offset N; the connection stays open, silent
+//       no-length            the body without Content-Length (chunked)
+//   /test/last-range/NAME    the Range header of the last request for NAME ("none" without one)
+//
+// --data: the folder where the atlas files are written at start (kept when already there).
+// --large-mb: size of the large sample atlas. --pace-mb: at most this many MB/s per download
+// (0: unlimited). --lifetime: stop by itself after this many seconds (0: never).
+// SIGTERM or SIGINT stops it.
+#include <fcntl.h>
+#include <iconv.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "atlas-site/atlas_catalog.h"
+
+namespace {
+
+using namespace varnock::atlassite;
+
+std::atomic<bool> g_stopping{false};
+
+struct Options {
+  int port = 0;
+  std::string data;
+  std::int64_t largeMb = 64;
+  double paceMb = 0;
+  int lifetime = 0;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--port")
+      options.port = std::atoi(value.c_str());
+    else if (name == "--data")
+      options.data = value;
+    else if (name == "--large-mb")
+      options.largeMb = std::atoll(value.c_str());
+    else if (name == "--pace-mb")
+      options.paceMb = std::atof(value.c_str());
+    else if (name == "--lifetime")
+      options.lifetime = std::atoi(value.c_str());
+    else
+      return std::nullopt;
+  }
+  if (options.port <= 0 || options.data.empty() || options.largeMb < 50) return std::nullopt;
+  return options;
+}
+
+// Text that is valid UTF-8 stays; anything else is read as GBK, as the program sends it.
+std::string toUtf8(const std::string& text) {
+  iconv_t check = iconv_open("UTF-8", "UTF-8");
+  auto convert = [&text](iconv_t cd) -> std::optional<std::string> {
+    std::string out(text.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+  };
+  std::optional<std::string> result = convert(check);
+  iconv_close(check);
+  if (result) return *result;
+  iconv_t gbk = iconv_open("UTF-8", "GBK");
+  result = convert(gbk);
+  iconv_close(gbk);
+  return result.value_or(text);
+}
+
+struct Fault {
+  std::string mode;
+  std::int64_t at = -1;
+};
+
+// "bytes=N-" or "bytes=N-M": N; nothing for any other form.
+std::optional<std::int64_t> rangeStart(const std::string& header) {
+  if (header.rfind("bytes=", 0) != 0) return std::nullopt;
+  const std::string spec = header.substr(6);
+  const std::size_t dash = spec.find('-');
+  if (dash == std::string::npos || dash == 0) return std::nullopt;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(spec[i]))) return std::nullopt;
+  }
+  return std::stoll(spec.substr(0, dash));
+}
+
+class Site {
+ public:
+  explicit Site(const Options& options)
+      : options_(options), atlases_(sampleAtlases(options.largeMb * 1024 * 1024)) {}
+
+  bool prepare() { return generateDataFiles(atlases_, options_.data); }
+
+  void route(httplib::Server& server) {
+    server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+      if (req.has_param("s")) {
+        html(res, searchPage(atlases_, toUtf8(req.get_param_value("s")), base(req)));
+      } else {
+        html(res, homePage());
+      }
+    });
+    server.Get(R"(/atlas/(\d+)\.html)",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 if (const Atlas* atlas = byId(req.matches[1]))
+                   html(res, detailPage(*atlas, base(req)));
+                 else
+                   notFound(res);
+               });
+    server.Get(R"(/down/(\d+)\.html)", [this](const httplib::Request& req, httplib::Response& res) {
+      if (const Atlas* atlas = byId(req.matches[1]))
+        html(res, downloadPage(*atlas, base(req)));
+      else
+        notFound(res);
+    });
+    server.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      serveFile(req, res, req.matches[1], Fault{});
+    });
+    server.Get(R"(/faults/([a-z-]+?)(?:-(\d+))?/(.+))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 Fault fault{req.matches[1], -1};
+                 if (req.matches[2].matched) fault.at = std::stoll(req.matches[2]);
+                 serveFile(req, res, req.matches[3], fault);
+               });
+    server.Get(R"(/test/last-range/(.+))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 std::lock_guard lock(mutex_);
+                 const auto found = lastRange_.find(req.matches[1]);
+                 res.set_content(found == lastRange_.end() ? "none" : found->second, "text/plain");
+               });
+  }
+
+ private:
+  static std::string base(const httplib::Request& req) {
+    return "http://" + req.get_header_value("Host");
+  }
+
+  static void html(httplib::Response& res, const std::string& page) {
+    res.set_content(page, "text/html; charset=utf-8");
+  }
+
+  static void notFound(httplib::Response& res) {
+    res.status = 404;
+    html(res, "<html><body><p>404 页面不存在</p></body></html>");
+  }
+
+  const Atlas* byId(const std::string& id) const {
+    for (const Atlas& atlas : atlases_) {
+      if (std::to_string(atlas.id) == id) return &atlas;
+    }
+    return nullptr;
+  }
+
+  const Atlas* byLinkName(const std::string& name) const {
+    for (const Atlas& atlas : atlases_) {
+      if (atlas.linkName == name) return &atlas;
+    }
+    return nullptr;
+  }
+
+  void serveFile(const httplib::Request& req, httplib::Response& res, const std::string& name,
+                 const Fault& fault) {
+    // The range is answered here, exactly, rather than by the library's own range handling.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    const std::string range = req.get_header_value("Range");
+    {
+      std::lock_guard lock(mutex_);
+      lastRange_[name] = range.empty() ? "none" : range;
+    }
+    const Atlas* atlas = byLinkName(name);
+    if (!atlas) return notFound(res);
+    std::int64_t from = rangeStart(range).value_or(0);
+    if (fault.mode == "gone-on-resume" && from > 0) return notFound(res);
+    if (fault.mode == "ignore-range") from = 0;
+    if (from >= atlas->size && from > 0) {
+      res.status = 416;
+      res.set_header("Content-Range", "bytes */" + std::to_string(atlas->size));
+      return;
+    }
+    if (!range.empty() && fault.mode != "ignore-range") {
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                          std::to_string(atlas->size - 1) + "/" +
+                                          std::to_string(atlas->size));
+    } else {
+      res.status = 200;
+    }
+    const std::string path = options_.data + "/" + atlas->dataFile;
+    const std::int64_t cutAt = fault.mode == "cut-at" ? fault.at : -1;
+    const std::int64_t stallAt = fault.mode == "stall-at" ? fault.at : -1;
+    const double pace = options_.paceMb * 1024 * 1024;
+    auto started =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    auto provide = [path, from, cutAt, stallAt, pace, started](
+                       std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      const std::int64_t at = from + static_cast<std::int64_t>(offset);
+      std::size_t count = std::min<std::size_t>(length, 64 * 1024);
+      // A request that starts below the cut is cut; one from the cut on (a resume) is not.
+      if (cutAt >= 0 && from < cutAt && at >= cutAt)
+        return false;  // the library closes the connection
+      if (stallAt >= 0 && at >= stallAt) {
+        for (int waited = 0; waited < 1200 && !g_stopping && sink.is_writable(); ++waited) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+      }
+      for (const std::int64_t limit : {cutAt, stallAt}) {
+        if (limit > at) count = std::min<std::size_t>(count, static_cast<std::size_t>(limit - at));
+      }
+      if (pace > 0) {
+        const double due = static_cast<double>(offset) / pace;
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - *started;
+        if (due > spent.count())
+          std::this_thread::sleep_for(std::chrono::duration<double>(due - spent.count()));
+      }
+      std::string block(count, '\0');
+      const int fd = open(path.c_str(), O_RDONLY);
+      if (fd < 0) return false;
+      const ssize_t got = pread(fd, block.data(), count, at);
+      close(fd);
+      if (got <= 0) return false;
+      return sink.write(block.data(), static_cast<std::size_t>(got));
+    };
+    const std::size_t length = static_cast<std::size_t>(atlas->size - from);
+    if (fault.mode == "no-length") {
+      res.set_chunked_content_provider(
+          "application/pdf", [provide, length](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= length) {
+              sink.done();
+              return true;
+            }
+            return provide(offset, length - offset, sink);
+          });
+      return;
+    }
+    res.set_content_provider(length, "application/pdf", provide);
+  }
+
+  Options options_;
+  std::vector<Atlas> atlases_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> lastRange_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = parseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: varnock-atlas-site --port N --data DIR [--large-mb 64 (at least 50)] "
+                 "[--pace-mb 0] [--lifetime 0]\n");
+    return 2;
+  }
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  Site site(*options);
+  if (!site.prepare()) {
+    std::fprintf(stderr, "varnock-atlas-site: cannot write the atlas files in %s\n",
+                 options->data.c_str());
+    return 1;
+  }
+  httplib::Server server;
+  site.route(server);
+  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    std::fflush(stdout);
+  });
+  if (!server.bind_to_port("127.0.0.1", options->port)) {
+    std::fprintf(stderr, "varnock-atlas-site: cannot listen on 127.0.0.1:%d\n", options->port);
+    return 1;
+  }
+  std::printf("varnock-atlas-site: on 127.0.0.1:%d, atlas files in %s\n", options->port,
+              options->data.c_str());
+  std::fflush(stdout);
+
+  std::thread signalWaiter([&server, &stopSignals, lifetime = options->lifetime] {
+    int received = 0;
+    if (lifetime > 0) {
+      timespec limit{lifetime, 0};
+      sigtimedwait(&stopSignals, nullptr, &limit);
+    } else {
+      sigwait(&stopSignals, &received);
+    }
+    g_stopping = true;
+    server.stop();
+  });
+  const bool served = server.listen_after_bind();
+  g_stopping = true;
+  pthread_kill(signalWaiter.native_handle(), SIGTERM);
+  signalWaiter.join();
+  return served ? 0 : 1;
+}

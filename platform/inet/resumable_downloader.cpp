@@ -1,0 +1,332 @@
+#include "platform/inet/resumable_downloader.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <vector>
+
+#include "platform/base/unique_handle.h"
+#include "platform/base/wide.h"
+#include "text/files.h"
+#include "web/download/download_rules.h"
+
+namespace varnock {
+
+namespace {
+
+void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
+using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
+
+// Wine never fires the default receive timeout and does not pass a session's timeouts on to
+// the handles made from it, so every handle gets its own bounds.
+void boundWaits(HINTERNET handle, int connectMs, int sendMs, int receiveMs) {
+  const struct {
+    DWORD option;
+    int milliseconds;
+  } bounds[] = {
+      {INTERNET_OPTION_CONNECT_TIMEOUT, connectMs},
+      {INTERNET_OPTION_SEND_TIMEOUT, sendMs},
+      {INTERNET_OPTION_RECEIVE_TIMEOUT, receiveMs},
+      {INTERNET_OPTION_DATA_SEND_TIMEOUT, sendMs},
+      {INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, receiveMs},
+  };
+  for (const auto& bound : bounds) {
+    DWORD value = static_cast<DWORD>(bound.milliseconds);
+    InternetSetOptionA(handle, bound.option, &value, sizeof value);
+  }
+}
+
+// A response header as text; empty when the response has none.
+Text queryHeader(HINTERNET request, DWORD info) {
+  std::vector<char> buffer(256);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (HttpQueryInfoA(request, info, buffer.data(), &size, nullptr)) {
+      return Text(buffer.data(), size);
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+    buffer.resize(size + 1);
+  }
+  return {};
+}
+
+int queryStatus(HINTERNET request) {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                      nullptr)) {
+    return 0;
+  }
+  return static_cast<int>(status);
+}
+
+// The parts of the request URL that a connection and a request need.
+struct UrlParts {
+  Text host;
+  INTERNET_PORT port = 0;
+  bool secure = false;
+  Text path;  // path and query
+};
+
+bool crackUrl(const Text& url, UrlParts& parts) {
+  std::vector<char> host(url.size() + 1);
+  std::vector<char> path(url.size() + 1);
+  std::vector<char> extra(url.size() + 1);
+  URL_COMPONENTSA components{};
+  components.dwStructSize = sizeof components;
+  components.lpszHostName = host.data();
+  components.dwHostNameLength = static_cast<DWORD>(host.size());
+  components.lpszUrlPath = path.data();
+  components.dwUrlPathLength = static_cast<DWORD>(path.size());
+  components.lpszExtraInfo = extra.data();
+  components.dwExtraInfoLength = static_cast<DWORD>(extra.size());
+  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) {
+    return false;
+  }
+  parts.host.assign(components.lpszHostName, components.dwHostNameLength);
+  parts.port = components.nPort;
+  parts.secure = components.nScheme == INTERNET_SCHEME_HTTPS;
+  parts.path.assign(components.lpszUrlPath, components.dwUrlPathLength);
+  parts.path.append(components.lpszExtraInfo, components.dwExtraInfoLength);
+  if (parts.path.empty()) parts.path = "/";
+  return !parts.host.empty();
+}
+
+bool folderExists(const std::wstring& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool writeAll(HANDLE file, const char* bytes, DWORD size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, size, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResumableDownloader::ResumableDownloader(const ResumableDownloader& other)
+    : downloaded_(other.downloaded_.load()),
+      requestUrl_(other.requestUrl_),
+      total_(other.total_.load()),
+      running_(other.running_.load()),
+      stopRequested_(other.stopRequested_.load()),
+      name_(other.name_),
+      extension_(other.extension_),
+      target_(other.target_),
+      startTime_(other.startTime_),
+      connectTimeoutMs_(other.connectTimeoutMs_),
+      sendTimeoutMs_(other.sendTimeoutMs_),
+      receiveTimeoutMs_(other.receiveTimeoutMs_) {}
+
+ResumableDownloader::~ResumableDownloader() {
+  // A download blocked in a read sees the request after that read; it is not waited for
+  // longer than one receive timeout.
+  (void)stopAndWait(static_cast<unsigned>(receiveTimeoutMs_ + 1000));
+}
+
+void ResumableDownloader::setTimeouts(int connectMs, int sendMs, int receiveMs) {
+  connectTimeoutMs_ = connectMs;
+  sendTimeoutMs_ = sendMs;
+  receiveTimeoutMs_ = receiveMs;
+}
+
+bool ResumableDownloader::prepare(const Text& url, Text* targetFile) {
+  if (!download::hasHttpScheme(url)) return false;
+  name_ = download::fileNameForLink(url);
+  extension_ = download::extensionOf(url);
+  requestUrl_ = download::requestUrlFor(url);
+  if (name_.empty()) return false;
+  const Text target = programFolder() + "\\" + name_;
+  if (targetFile) *targetFile = target;
+  return openTarget(target);
+}
+
+bool ResumableDownloader::prepare(const Text& url, const Text& targetFile) {
+  if (!download::hasHttpScheme(url)) return false;
+  name_ = download::fileNameForLink(url);
+  extension_ = download::extensionOf(url);
+  requestUrl_ = download::requestUrlFor(url);
+  return openTarget(targetFile);
+}
+
+bool ResumableDownloader::openTarget(const Text& targetFile) {
+  std::unique_lock lock(mutex_);
+  // The download of an earlier prepare may still be ending (stopped, waiting for its read).
+  if (!idle_.wait_for(lock, std::chrono::milliseconds(receiveTimeoutMs_ + 1000),
+                      [this] { return !busy_; })) {
+    return false;
+  }
+  if (file_) {
+    CloseHandle(static_cast<HANDLE>(file_));
+    file_ = nullptr;
+  }
+  const std::wstring path = toWide(targetFile);
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator != std::wstring::npos && separator > 0) {
+    const std::wstring folder = path.substr(0, separator);
+    if (!folderExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER end{};
+  LARGE_INTEGER size{};
+  if (!SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END) || !GetFileSizeEx(file, &size)) {
+    CloseHandle(file);
+    return false;
+  }
+  file_ = file;
+  downloaded_ = size.QuadPart;
+  target_ = targetFile;
+  return true;
+}
+
+bool ResumableDownloader::finish(DownloadEnd end, bool result) {
+  lastEnd_ = end;
+  if (result) running_ = false;
+  std::lock_guard lock(mutex_);
+  if (file_) CloseHandle(static_cast<HANDLE>(file_));
+  file_ = nullptr;
+  busy_ = false;
+  idle_.notify_all();
+  return result;
+}
+
+bool ResumableDownloader::download(const Callback& progressCallback, const Callback& stopCallback) {
+  running_ = true;
+  stopRequested_ = false;
+  lastStatus_ = 0;
+  lengthAnnounced_ = false;
+  HANDLE file = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (!file_) {
+      lastEnd_ = DownloadEnd::NotPrepared;
+      return false;
+    }
+    busy_ = true;
+    file = static_cast<HANDLE>(file_);
+  }
+
+  DWORD state = 0;
+  InternetGetConnectedState(&state, 0);
+  const DWORD access = (state & INTERNET_CONNECTION_PROXY)
+                           ? INTERNET_OPEN_TYPE_PRECONFIG
+                           : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
+  const Text agent = "Agent" + std::to_string(GetTickCount());
+  UniqueInternet session(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
+  if (!session) return finish(DownloadEnd::NoSession, false);
+  boundWaits(session.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+
+  // A connection and a request of their own (rather than one call that opens the URL), so
+  // that each handle gets its bounds before anything waits on the network.
+  UrlParts parts;
+  if (!crackUrl(requestUrl_, parts)) return finish(DownloadEnd::NoAnswer, false);
+  UniqueInternet connection(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr,
+                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) return finish(DownloadEnd::NoAnswer, false);
+  boundWaits(connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                      INTERNET_FLAG_PRAGMA_NOCACHE | (parts.secure ? INTERNET_FLAG_SECURE : 0);
+  UniqueInternet request(HttpOpenRequestA(connection.get(), "GET", parts.path.c_str(), nullptr,
+                                          nullptr, nullptr, flags, 0));
+  if (!request) return finish(DownloadEnd::NoAnswer, false);
+  boundWaits(request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+
+  const std::int64_t offset = downloaded_;
+  const Text headers = download::requestHeaders(offset);
+  if (!HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr,
+                        0)) {
+    return finish(DownloadEnd::NoAnswer, false);
+  }
+  lastStatus_ = queryStatus(request.get());
+  const std::optional<std::int64_t> length =
+      download::parseLength(queryHeader(request.get(), HTTP_QUERY_CONTENT_LENGTH));
+  const Text contentRange = queryHeader(request.get(), HTTP_QUERY_CONTENT_RANGE);
+  switch (download::decideResponse(lastStatus_, contentRange, offset)) {
+    case download::ResponseAction::Refuse:
+      return finish(DownloadEnd::Refused, false);
+    case download::ResponseAction::AlreadyComplete:
+      total_ = offset;
+      lengthAnnounced_ = true;
+      startTime_ = unixSeconds();
+      return finish(DownloadEnd::Done, true);
+    case download::ResponseAction::Restart: {
+      LARGE_INTEGER start{};
+      if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        return finish(DownloadEnd::WriteFailed, false);
+      }
+      downloaded_ = 0;
+      break;
+    }
+    case download::ResponseAction::Append:
+      break;
+  }
+  lengthAnnounced_ = length.has_value();
+  total_ = length.value_or(0) + downloaded_;
+  startTime_ = unixSeconds();
+
+  std::vector<char> block(download::kBlockSize);
+  for (;;) {
+    if (stopRequested_) {
+      finish(DownloadEnd::Stopped, false);
+      if (stopCallback) stopCallback();
+      return false;
+    }
+    DWORD read = 0;
+    if (!InternetReadFile(request.get(), block.data(), static_cast<DWORD>(block.size()), &read)) {
+      return finish(DownloadEnd::Interrupted, false);
+    }
+    if (read == 0) {
+      // The body ended: complete only when every announced byte is in the file.
+      const bool complete = !length || downloaded_ == total_;
+      return finish(complete ? DownloadEnd::Done : DownloadEnd::Interrupted, complete);
+    }
+    if (!writeAll(file, block.data(), read)) return finish(DownloadEnd::WriteFailed, false);
+    downloaded_ += read;
+    if (progressCallback) progressCallback();
+  }
+}
+
+std::int64_t ResumableDownloader::percent() const {
+  return download::percentOf(downloaded_, total_);
+}
+
+std::int64_t ResumableDownloader::elapsedSeconds() const { return unixSeconds() - startTime_; }
+
+void ResumableDownloader::stop() {
+  stopRequested_ = true;
+  std::lock_guard lock(mutex_);
+  if (!busy_ && file_) {
+    CloseHandle(static_cast<HANDLE>(file_));
+    file_ = nullptr;
+  }
+}
+
+bool ResumableDownloader::stopAndWait(unsigned milliseconds) {
+  stop();
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !busy_; });
+}
+
+Text ResumableDownloader::encodeUrlPath(const Text& path) const {
+  return download::encodeUrlPath(path);
+}
+
+std::int64_t ResumableDownloader::unixSeconds() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return download::unixSecondsUtc8(
+      {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
+}
+
+LocalDateTime ResumableDownloader::unixSecondsToTime(std::int64_t seconds) {
+  return download::localTimeFromUnixSecondsUtc8(seconds);
+}
+
+}  // namespace varnock

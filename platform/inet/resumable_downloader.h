@@ -1,0 +1,117 @@
+// Downloads one URL into one local file over WinInet, appending to what the file already holds
+// and asking the server only for the missing tail, so an interrupted download continues where
+// it stopped. Progress is reported after every block; stop() may come from another thread.
+//
+//   ResumableDownloader downloader;
+//   if (downloader.prepare(url, target) && downloader.download(onBlock, onStopped)) ...
+//
+// A response is checked before any of its body reaches the file: a server that ignores the
+// Range header rewrites the file from its start, an error page is never written, and
+// download() is true only when every announced byte arrived.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "text/date_time.h"
+#include "text/text.h"
+
+namespace varnock {
+
+// How the last download() ended.
+enum class DownloadEnd {
+  None,         // no download yet
+  Done,         // the whole file is on disk
+  NotPrepared,  // no open target
+  NoSession,    // the internet session could not be opened
+  NoAnswer,     // no connection, or no response in time
+  Refused,      // the server answered with a status that cannot continue the file
+  Interrupted,  // the body ended or failed before every announced byte arrived
+  WriteFailed,  // the file could not be written
+  Stopped,      // stop() ended it
+};
+
+class ResumableDownloader {
+ public:
+  using Callback = std::function<void()>;
+
+  ResumableDownloader() = default;
+  // The same fields; the copy has no open file.
+  ResumableDownloader(const ResumableDownloader& other);
+  ResumableDownloader& operator=(const ResumableDownloader&) = delete;
+  // Stops a running download and waits (bounded) until it has let go of the file.
+  virtual ~ResumableDownloader();
+
+  // Sets the object up for one URL and opens the target for appending. Without a target the
+  // file goes to the program's folder under the URL's file name, and *targetFile (when given)
+  // receives that path. False for a scheme other than http:// or https://, a URL without a
+  // usable file name when no target is given, or a target that cannot be opened (a missing
+  // folder of the target is made first).
+  bool prepare(const Text& url, Text* targetFile = nullptr);
+  bool prepare(const Text& url, const Text& targetFile);
+
+  // Runs the ranged download to its end on the calling thread. progressCallback follows every
+  // block written; stopCallback runs once when a stop request ends the download. The file is
+  // closed on every way out; its bytes stay for the next resume.
+  bool download(const Callback& progressCallback, const Callback& stopCallback);
+
+  [[nodiscard]] std::int64_t downloadedBytes() const { return downloaded_; }
+  [[nodiscard]] std::int64_t totalBytes() const { return total_; }
+  [[nodiscard]] Text fileName() const { return name_; }
+  [[nodiscard]] Text fileExtension() const { return extension_; }
+  [[nodiscard]] Text targetPath() const { return target_; }
+  [[nodiscard]] Text requestUrl() const { return requestUrl_; }
+  [[nodiscard]] bool isRunning() const { return running_; }
+  // True when the last response announced its length (so percent() means something).
+  [[nodiscard]] bool lengthAnnounced() const { return lengthAnnounced_; }
+  [[nodiscard]] DownloadEnd lastEnd() const { return lastEnd_; }
+  [[nodiscard]] int lastStatus() const { return lastStatus_; }  // HTTP status, 0 when none
+
+  [[nodiscard]] std::int64_t percent() const;
+  [[nodiscard]] std::int64_t elapsedSeconds() const;
+
+  // Asks a running download to end before its next read; closes the file of an idle object.
+  void stop();
+  // stop(), then waits at most this long for a running download to let go; true when none runs.
+  bool stopAndWait(unsigned milliseconds);
+
+  [[nodiscard]] Text encodeUrlPath(const Text& path) const;
+  [[nodiscard]] static std::int64_t unixSeconds();
+  [[nodiscard]] static LocalDateTime unixSecondsToTime(std::int64_t seconds);
+
+  // Bounds in milliseconds on connecting, sending and each wait for data.
+  void setTimeouts(int connectMs, int sendMs, int receiveMs);
+
+ private:
+  bool openTarget(const Text& targetFile);
+  bool finish(DownloadEnd end, bool result);
+
+  void* file_ = nullptr;  // HANDLE; null when none is open
+  std::atomic<std::int64_t> downloaded_{0};
+  Text requestUrl_;
+  std::atomic<std::int64_t> total_{0};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopRequested_{false};
+  Text name_;
+  Text extension_;
+  Text target_;
+  std::int64_t startTime_ = 0;
+
+  bool lengthAnnounced_ = false;
+  DownloadEnd lastEnd_ = DownloadEnd::None;
+  int lastStatus_ = 0;
+  int connectTimeoutMs_ = 15000;
+  int sendTimeoutMs_ = 30000;
+  int receiveTimeoutMs_ = 30000;
+
+  // Guards file_ and busy_: stop() from another thread closes the file only while no download
+  // uses it; a running download closes it itself when it sees the request.
+  mutable std::mutex mutex_;
+  std::condition_variable idle_;
+  bool busy_ = false;
+};
+
+}  // namespace varnock

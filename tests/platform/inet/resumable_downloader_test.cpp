@@ -1,0 +1,231 @@
+// The resumable downloader over WinInet against the demo atlas site on 127.0.0.1 (started by
+// CTest), whose /faults/ paths misbehave on purpose. Every file that ends up on disk is
+// compared byte for byte with the site's own copy of the atlas.
+#include "platform/inet/resumable_downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/base/wide.h"
+#include "platform/inet/page_fetcher.h"
+#include "text/files.h"
+
+namespace varnock {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Text kSite = "http://127.0.0.1:" + std::to_string(VARNOCK_DOWNLOAD_SITE_PORT);
+
+// Wine maps the Unix root to drive Z:.
+Text windowsPath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
+}
+
+Bytes sourceOf(const char* dataFile) {
+  return readFile(windowsPath(ATLAS_SITE_DATA) + "\\" + dataFile);
+}
+
+// Equal bytes, or where they first differ (bytes are not printed whole).
+::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected; first difference at " << at;
+}
+
+Text lastRange(const Text& linkName) { return fetchPage(kSite + "/test/last-range/" + linkName); }
+
+class ResumableDownloaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = windowsPath(DOWNLOAD_WORK_DIR) + "\\" + name;
+    std::error_code ignored;
+    fs::remove_all(toWide(folder_), ignored);
+    fs::create_directories(toWide(folder_));
+    target_ = folder_ + "\\atlas.pdf";
+  }
+
+  void writeTarget(const Bytes& bytes) { ASSERT_TRUE(writeFile(target_, bytes)); }
+  Bytes target() const { return readFile(target_); }
+
+  // prepare and download; counts the callbacks.
+  bool run(ResumableDownloader& downloader, const Text& path) {
+    if (!downloader.prepare(kSite + path, target_)) return false;
+    return downloader.download([this] { ++progressCalls_; }, [this] { ++stopCalls_; });
+  }
+
+  Text folder_;
+  Text target_;
+  int progressCalls_ = 0;
+  int stopCalls_ = 0;
+};
+
+TEST_F(ResumableDownloaderTest, FreshDownloadIsTheWholeFile) {
+  const Bytes source = sourceOf("atlas-2.pdf");
+  ResumableDownloader downloader;
+  ASSERT_TRUE(run(downloader, "/files/16G101-2.pdf"));
+  EXPECT_TRUE(sameBytes(target(), source));
+  EXPECT_EQ(lastRange("16G101-2.pdf"), "bytes=0-");
+  EXPECT_EQ(downloader.totalBytes(), static_cast<std::int64_t>(source.size()));
+  EXPECT_EQ(downloader.downloadedBytes(), static_cast<std::int64_t>(source.size()));
+  EXPECT_EQ(downloader.percent(), 100);
+  EXPECT_FALSE(downloader.isRunning());
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Done);
+  EXPECT_GE(progressCalls_, static_cast<int>(source.size() / 10240));
+  EXPECT_EQ(stopCalls_, 0);
+}
+
+TEST_F(ResumableDownloaderTest, CutConnectionKeepsTheBytesAndTheNextDownloadResumes) {
+  const Bytes source = sourceOf("atlas-2.pdf");
+  const std::int64_t cut = 123457;
+  ResumableDownloader downloader;
+  EXPECT_FALSE(run(downloader, "/faults/cut-at-123457/16G101-2.pdf"));
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Interrupted);
+  EXPECT_TRUE(sameBytes(target(), source.substr(0, cut)));
+
+  ASSERT_TRUE(downloader.prepare(kSite + "/faults/cut-at-123457/16G101-2.pdf", target_));
+  EXPECT_EQ(downloader.downloadedBytes(), cut);
+  ASSERT_TRUE(downloader.download([] {}, [] {}));
+  EXPECT_EQ(lastRange("16G101-2.pdf"), "bytes=123457-");
+  EXPECT_EQ(downloader.totalBytes(), static_cast<std::int64_t>(source.size()));
+  EXPECT_TRUE(sameBytes(target(), source));
+}
+
+TEST_F(ResumableDownloaderTest, ServerThatIgnoresRangeRewritesTheFileFromItsStart) {
+  const Bytes source = sourceOf("atlas-1.pdf");
+  writeTarget(Bytes(5000, 'x'));
+  ResumableDownloader downloader;
+  ASSERT_TRUE(run(downloader, "/faults/ignore-range/16G101-1.pdf"));
+  EXPECT_EQ(lastRange("16G101-1.pdf"), "bytes=5000-");
+  EXPECT_TRUE(sameBytes(target(), source));
+  EXPECT_EQ(downloader.totalBytes(), static_cast<std::int64_t>(source.size()));
+}
+
+TEST_F(ResumableDownloaderTest, ErrorAnswersWriteNothing) {
+  const Bytes source = sourceOf("atlas-1.pdf");
+  const struct {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"/faults/gone-on-resume/16G101-1.pdf", 404},
+      {"/files/no-such-atlas.pdf", 404},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    writeTarget(source.substr(0, 7777));
+    ResumableDownloader downloader;
+    EXPECT_FALSE(run(downloader, c.path));
+    EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Refused);
+    EXPECT_EQ(downloader.lastStatus(), c.status);
+    EXPECT_TRUE(sameBytes(target(), source.substr(0, 7777))) << "the partial file is unchanged";
+  }
+}
+
+TEST_F(ResumableDownloaderTest, CompleteFileAnswered416IsDoneWithNothingWritten) {
+  const Bytes source = sourceOf("atlas-1.pdf");
+  writeTarget(source);
+  ResumableDownloader downloader;
+  ASSERT_TRUE(run(downloader, "/files/16G101-1.pdf"));
+  EXPECT_EQ(downloader.lastStatus(), 416);
+  EXPECT_EQ(downloader.percent(), 100);
+  EXPECT_EQ(progressCalls_, 0);
+  EXPECT_TRUE(sameBytes(target(), source));
+}
+
+TEST_F(ResumableDownloaderTest, SilentServerEndsTheDownloadWithinTheTimeoutAndKeepsTheBytes) {
+  const Bytes source = sourceOf("atlas-2.pdf");
+  ResumableDownloader downloader;
+  downloader.setTimeouts(2000, 2000, 2000);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(run(downloader, "/faults/stall-at-200000/16G101-2.pdf"));
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  EXPECT_LT(seconds, 15);
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Interrupted);
+  // Every whole block that arrived is kept; the block the timeout broke off is not written.
+  const Bytes kept = target();
+  EXPECT_GT(kept.size(), 200000u - 10240u);
+  EXPECT_LE(kept.size(), 200000u);
+  EXPECT_EQ(downloader.downloadedBytes(), static_cast<std::int64_t>(kept.size()));
+  EXPECT_TRUE(sameBytes(kept, source.substr(0, kept.size())));
+}
+
+TEST_F(ResumableDownloaderTest, StopFromAnotherThreadEndsBeforeTheNextRead) {
+  const Bytes source = sourceOf("atlas-2.pdf");
+  ResumableDownloader downloader;
+  ASSERT_TRUE(downloader.prepare(kSite + "/files/16G101-2.pdf", target_));
+  std::int64_t atStop = -1;
+  const bool done = downloader.download(
+      [&] {
+        if (++progressCalls_ == 3) {
+          std::thread([&] { downloader.stop(); }).join();
+          atStop = downloader.downloadedBytes();
+        }
+      },
+      [&] { ++stopCalls_; });
+  EXPECT_FALSE(done);
+  EXPECT_EQ(stopCalls_, 1);
+  EXPECT_EQ(progressCalls_, 3) << "no block is read after the stop";
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Stopped);
+  EXPECT_EQ(downloader.downloadedBytes(), atStop);
+  EXPECT_TRUE(sameBytes(target(), source.substr(0, static_cast<std::size_t>(atStop))));
+  // The file was closed: another writer may replace it now.
+  EXPECT_TRUE(writeFile(target_, "x"));
+}
+
+TEST_F(ResumableDownloaderTest, NoAnnouncedLengthLeavesTheTotalAtTheOffset) {
+  const Bytes source = sourceOf("atlas-1.pdf");
+  ResumableDownloader downloader;
+  ASSERT_TRUE(run(downloader, "/faults/no-length/16G101-1.pdf"));
+  EXPECT_FALSE(downloader.lengthAnnounced());
+  EXPECT_EQ(downloader.totalBytes(), 0);
+  EXPECT_EQ(downloader.percent(), 0);
+  EXPECT_TRUE(sameBytes(target(), source));
+}
+
+TEST_F(ResumableDownloaderTest, ChineseNameWithASpaceIsRequestedAsUtf8) {
+  ResumableDownloader downloader;
+  ASSERT_TRUE(run(downloader, "/files/12J201 平屋面.pdf"));
+  EXPECT_TRUE(sameBytes(target(), sourceOf("atlas-4.pdf")));
+  EXPECT_EQ(downloader.fileName(), "12J201 平屋面.pdf");
+  EXPECT_EQ(downloader.fileExtension(), ".pdf");
+}
+
+TEST_F(ResumableDownloaderTest, PrepareRefusesOtherSchemesAndMakesTheTargetFolder) {
+  ResumableDownloader downloader;
+  EXPECT_FALSE(downloader.prepare("ftp://srv/a.pdf", target_));
+  EXPECT_EQ(downloader.fileName(), "");
+  EXPECT_EQ(downloader.targetPath(), "");
+  EXPECT_FALSE(downloader.download([] {}, [] {}));
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::NotPrepared);
+
+  const Text inNewFolder = folder_ + "\\TJ\\a.pdf";
+  ASSERT_TRUE(downloader.prepare(kSite + "/files/16G101-1.pdf", inNewFolder));
+  EXPECT_EQ(downloader.targetPath(), inNewFolder);
+  EXPECT_EQ(downloader.downloadedBytes(), 0);
+  EXPECT_TRUE(fileExists(inNewFolder));
+  downloader.stop();  // closes the idle file
+
+  Text defaultTarget;
+  ASSERT_TRUE(downloader.prepare("http://srv/dir/a b.pdf", &defaultTarget));
+  EXPECT_EQ(defaultTarget, programFolder() + "\\a b.pdf");
+  EXPECT_EQ(downloader.requestUrl(), "http://srv/%64%69%72%2F%61%20%62%2E%70%64%66");
+  downloader.stop();
+  DeleteFileW(toWide(defaultTarget).c_str());
+}
+
+}  // namespace
+}  // namespace varnock
