@@ -1,9 +1,11 @@
 #include "app/globals.h"
 
+#include "platform/inet/resumable_downloader.h"
 #include "platform/skin/skin_loading.h"
 
 namespace varnock {
 
+ResumableDownloader* g_atlasDownloader = nullptr;
 Text g_homePageText;
 Text g_updateUrl;
 float g_currentVersion = 0.0f;
@@ -35,6 +37,10 @@ void shutdownGlobals() {
   // Deleting the module leaves the skin library mapped: windows keep calling into it.
   delete g_skinModule;
   g_skinModule = nullptr;
+  // A download still blocked in a read lets go of the object after that read at the latest;
+  // one that does not within the wait is left to the process's end, which follows at once.
+  if (g_atlasDownloader && g_atlasDownloader->stopAndWait(2000)) delete g_atlasDownloader;
+  g_atlasDownloader = nullptr;
 }
 
 }  // namespace varnock

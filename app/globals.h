@@ -6,6 +6,10 @@
 
 namespace varnock {
 
+class ResumableDownloader;
+// The global objects made at start (the skin module is declared in platform/skin).
+extern ResumableDownloader* g_atlasDownloader;
+
 extern Text g_homePageText;     // the service's home page, written once by the launcher
 extern Text g_updateUrl;        // update address from the home page
 extern float g_currentVersion;  // set by the launcher

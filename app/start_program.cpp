@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/window_table.h"
+#include "platform/inet/resumable_downloader.h"
 #include "platform/skin/skin_loading.h"
 #include "platform/ui/framework.h"
 
@@ -10,6 +11,7 @@ namespace varnock {
 int startProgram() {
   ui::initFramework();
   g_skinModule = newSkinModule();
+  g_atlasDownloader = new ResumableDownloader();
   ui::registerExitRoutine(shutdownGlobals);
   // Without the skin library windows keep their own look; nothing to report.
   (void)loadSkinLibrary();

@@ -23,7 +23,7 @@ const MenuAction kToolItems[] = {
     {"痕迹提取", openMarkTransferWindow},
     {"悬浮编辑框", openNotepadWindow},
     {"悬浮拾取框", openPickBoxWindow},
-    {"图集下载器", nullptr},
+    {"图集下载器", [] { (void)openAtlasDownloaderWindow(); }},
     {"计算表格", [] { (void)copyQuantitySheetToDesktop(); }},
     {"大写转换", openAmountWindow},
     {"自定义计算式", openFormulaWindow},

@@ -5,6 +5,7 @@
 
 #include "app/pending_window.h"
 #include "app/toolbar_window.h"
+#include "web/atlas/atlas_downloader_window.h"
 
 namespace varnock {
 
@@ -21,6 +22,12 @@ bool openToolbarWindow() {
 bool openPendingWindow() {
   return windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); }) !=
          nullptr;
+}
+
+bool openAtlasDownloaderWindow() {
+  return windowSlot(WindowName::AtlasDownloader).open([] {
+    return std::make_unique<AtlasDownloaderWindow>();
+  }) != nullptr;
 }
 
 }  // namespace varnock

@@ -25,5 +25,6 @@ ui::SingleWindow& windowSlot(WindowName name);
 // Each opens its window or brings the open one forward; false when it could not be made.
 bool openToolbarWindow();
 bool openPendingWindow();
+bool openAtlasDownloaderWindow();
 
 }  // namespace varnock

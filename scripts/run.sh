@@ -17,7 +17,7 @@ else
   tree=win64; wine_program=/usr/lib/wine/wine64
 fi
 
-cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" --target varnock-service || exit 1
+cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" --target varnock-service varnock-atlas-site || exit 1
 cmake --preset "$tree" -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
   && cmake --build --preset "$tree" -j "$jobs" --target Varnock || exit 1
 
@@ -46,6 +46,16 @@ service="$root/build/native/service/varnock-service"
 if [ -x "$service" ]; then
   "$service" --port "$VARNOCK_SERVICE_PORT" --content "$root/service/content" >"$run_dir/service.log" 2>&1 &
   pids+=($!)
+fi
+
+# The demo atlas site, at the port the program's atlas downloader searches. Its sample atlases
+# are written once into the native tree and kept.
+VARNOCK_ATLAS_PORT=$(sed -n 's/^VARNOCK_ATLAS_PORT=//p' "$root/build/$tree/ports.env")
+atlas_site="$root/build/native/atlas-site/varnock-atlas-site"
+if [ -x "$atlas_site" ]; then
+  "$atlas_site" --port "$VARNOCK_ATLAS_PORT" --data "$root/build/native/atlas-site/data" >"$run_dir/atlas-site.log" 2>&1 &
+  pids+=($!)
+  echo "run: demo atlas site on http://127.0.0.1:$VARNOCK_ATLAS_PORT (try searching 16G101)"
 fi
 
 wine_session_start "$run_dir"

@@ -357,4 +357,8 @@ int Control::progress() const {
              : 0;
 }
 
+void Control::focus() {
+  if (handle_) SetFocus(handle_);
+}
+
 }  // namespace varnock::ui

@@ -192,7 +192,10 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
         std::wstring title = widen(row.style.items[static_cast<std::size_t>(i)]);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = columns ? (row.width - 4) / columns : 0;
+        const auto& widths = row.style.columnWidths;
+        column.cx = static_cast<std::size_t>(i) < widths.size()
+                        ? widths[static_cast<std::size_t>(i)]
+                        : (row.width - 4) / columns;
         column.pszText = title.data();
         SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&column));

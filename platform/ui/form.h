@@ -80,6 +80,7 @@ struct Style {
   std::uint32_t textColor = kNoColor;
   int intervalMs = 0;              // timers
   std::vector<std::string> items;  // tab pages, combo items, pop-up items, list-view columns
+  std::vector<int> columnWidths;   // list views: pixels per column (0 hides one); empty: equal
   std::vector<MenuGroup> groups;   // roll-down menus
   int selected = -1;               // combo box: item selected at start
 };

@@ -427,6 +427,7 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
         case ControlKind::Edit:
         case ControlKind::MultiLineEdit:
           if (code == EN_CHANGE) fire(c->onChanged);
+          if (code == EN_SETFOCUS) fire(c->onFocus);
           break;
         case ControlKind::ComboBox:
           if (code == CBN_SELCHANGE) fire(c->onChanged);
@@ -518,6 +519,9 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
     case WM_SIZE:
       fire(w.onSized);
       return 0;
+    case WM_CLOSE:
+      if (w.onCloseQuery && !w.onCloseQuery()) return 0;
+      break;
     case WM_DESTROY:
       fire(w.onDestroy);
       for (int id : w.hotKeys_) UnregisterHotKey(hwnd, id);

@@ -51,6 +51,7 @@ class Control {
   std::function<void()> onClicked;      // button, check box, radio button, label, picture box
   std::function<void()> onChanged;      // edit text changed; combo or list selection changed
   std::function<void()> onDoubleClick;  // file list box, list view: double-click on an entry
+  std::function<void()> onFocus;        // edit boxes: got the keyboard focus
   std::function<void()> onTick;         // timer
   std::function<void(int group, int item)> onItemChosen;  // roll-down menu; pop-up menu (group 0)
   std::function<void(int page)> onPageChanged;  // tab control: the user chose another page
@@ -79,6 +80,7 @@ class Control {
   [[nodiscard]] int width() const;
   [[nodiscard]] int height() const;
   void setTextColor(std::uint32_t color);  // kNoColor: the system text colour
+  void focus();                            // gives it the keyboard focus
 
   // Edit boxes.
   void appendText(std::string_view text);  // caret to the end, insert, scroll into view
@@ -154,7 +156,9 @@ class Window {
   // Events of the window.
   std::function<void()> onCreated;  // runs to its end before create() returns
   std::function<void()> onDestroy;  // the window is being destroyed; controls still exist
-  std::function<void()> onSized;    // size or show state changed (minimised included)
+  // The user asks to close the window (close box, Alt+F4, WM_CLOSE): false keeps it open.
+  std::function<bool()> onCloseQuery;
+  std::function<void()> onSized;  // size or show state changed (minimised included)
   std::function<void(int hotKeyId)> onHotKey;
   // Tray icon notifications: 1 left button released, 2 left double-click, 3 right button
   // released or the context-menu key.

@@ -1,0 +1,235 @@
+#include "web/atlas/atlas_downloader_window.h"
+
+#include <atomic>
+
+#include "app/globals.h"
+#include "forms/atlas_downloader_form.h"
+#include "platform/base/system_info.h"
+#include "platform/inet/page_fetcher.h"
+#include "platform/inet/resumable_downloader.h"
+#include "platform/ui/framework.h"
+#include "platform/ui/message_box.h"
+#include "platform/winhttp/web_request.h"
+#include "text/codepage.h"
+#include "text/files.h"
+#include "varnock/settings.h"
+#include "web/atlas/atlas_pages.h"
+
+namespace varnock {
+
+// Shared by the window and its download worker. `window` is read and cleared on the
+// user-interface thread only: the worker never touches the window itself.
+struct AtlasDownloadJob {
+  AtlasDownloaderWindow* window = nullptr;
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> ended{false};
+  Text url;
+  Text target;
+  Text name;  // the atlas name, shown before the outcome
+};
+
+namespace {
+
+const char kPlaceholder[] = "请输入图集号。。。";
+constexpr unsigned long long kProgressIntervalMs = 50;
+
+Text utf8ToAnsi(const Text& utf8) { return utf8ToGbk(utf8); }
+
+// Runs `call` on the user-interface thread if the job's window still exists by then.
+template <typename Call>
+void postToWindow(const std::shared_ptr<AtlasDownloadJob>& job, Call call) {
+  ui::runOnUiThread([job, call] {
+    if (job->window) call(*job->window);
+  });
+}
+
+Text failureText(const ResumableDownloader& downloader) {
+  switch (downloader.lastEnd()) {
+    case DownloadEnd::Done:
+      return "下载完成";
+    case DownloadEnd::Stopped:
+      return "已停止";
+    case DownloadEnd::NoSession:
+      return "下载失败：无法打开网络";
+    case DownloadEnd::NoAnswer:
+      return "下载失败：服务器无响应";
+    case DownloadEnd::Refused:
+      return "下载失败：服务器拒绝（" + std::to_string(downloader.lastStatus()) + "）";
+    case DownloadEnd::Interrupted:
+      return "下载失败：连接中断，再次下载可续传";
+    case DownloadEnd::WriteFailed:
+      return "下载失败：无法写入文件";
+    case DownloadEnd::NotPrepared:
+    case DownloadEnd::None:
+      break;
+  }
+  return "下载失败";
+}
+
+void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
+  postToWindow(job, [](AtlasDownloaderWindow& w) { w.control("进度条_下载进度").setProgress(0); });
+  ResumableDownloader& downloader = *g_atlasDownloader;
+  auto end = [&job](bool done, const Text& outcome) {
+    job->ended = true;
+    const Text shown = job->name + "  " + outcome;
+    postToWindow(job, [done, shown](AtlasDownloaderWindow& w) { w.showOutcome(done, shown); });
+  };
+  if (job->url.empty() || job->target.empty()) {
+    return end(false, "下载失败：没有可用的下载地址");
+  }
+  if (!downloader.prepare(job->url, job->target)) {
+    return end(false, "下载失败：无法打开文件");
+  }
+
+  int lastPercent = -1;
+  unsigned long long lastShown = 0;
+  auto onDownloadProgress = [&] {
+    if (job->cancelled) {
+      downloader.stop();
+      return;
+    }
+    // The window is told only when the percentage moves, and at most every 50 ms otherwise.
+    const unsigned long long now = systemUptimeMs();
+    AtlasDownloaderWindow::Progress progress{downloader.lengthAnnounced(),
+                                             static_cast<int>(downloader.percent()),
+                                             downloader.downloadedBytes()};
+    const bool moved = progress.lengthAnnounced && progress.percent != lastPercent;
+    if (!moved && now - lastShown < kProgressIntervalMs) return;
+    lastPercent = progress.percent;
+    lastShown = now;
+    postToWindow(job, [progress](AtlasDownloaderWindow& w) { w.showProgress(progress); });
+  };
+  if (job->cancelled) {
+    downloader.stop();
+    return end(false, "已停止");
+  }
+  const bool done = downloader.download(onDownloadProgress, [] {});
+  end(done, failureText(downloader));
+}
+
+}  // namespace
+
+AtlasDownloaderWindow::AtlasDownloaderWindow() : Window(forms::atlasDownloaderForm()) {
+  onCreated = [this] { control("超级列表框_搜索").focus(); };
+  onDestroy = [this] {
+    if (job_) job_->window = nullptr;
+  };
+  onCloseQuery = [this] { return queryClose(); };
+  control("编辑框_搜索").onFocus = [this] { onSearchBoxFocus(); };
+  control("按钮_搜索").onClicked = [this] { onSearchClicked(); };
+  control("超级列表框_搜索").onDoubleClick = [this] { onResultDoubleClicked(); };
+}
+
+AtlasDownloaderWindow::~AtlasDownloaderWindow() {
+  if (job_) job_->window = nullptr;
+}
+
+void AtlasDownloaderWindow::onSearchBoxFocus() {
+  ui::Control& box = control("编辑框_搜索");
+  if (box.text() == kPlaceholder) box.setText("");
+}
+
+void AtlasDownloaderWindow::onSearchClicked() {
+  if (control("编辑框_搜索").text().empty()) {
+    ui::messageBox("搜索不能为空!");
+    return;
+  }
+  const Text url = atlas::searchUrl(settings::kAtlasSiteBaseUrl, control("编辑框_搜索").text());
+  g_lastSearchPage = webRequest(url);
+  const Text searchText = control("编辑框_搜索").text();
+  if (searchText.empty()) {
+    ui::messageBox("搜索内容不能为空！");
+    return;
+  }
+  if (atlas::saysNoResult(g_lastSearchPage)) {
+    ui::messageBox(atlas::noResultMessage(searchText));
+    return;
+  }
+  control("超级列表框_搜索").clearItems();
+  fillResults(g_lastSearchPage);
+}
+
+int AtlasDownloaderWindow::fillResults(const Text& page) {
+  const auto rows = atlas::resultRows(page);
+  if (!rows) {
+    ui::messageBox("正则创建失败，请检查正则表达式语句是否有误！",
+                   {.icon = ui::MessageIcon::Error});
+    return 0;
+  }
+  if (rows->empty()) {
+    ui::messageBox("搜索失败，请多加几个关键词。最少三个字符。", {.icon = ui::MessageIcon::Error});
+    return 0;
+  }
+  ui::Control& list = control("超级列表框_搜索");
+  for (const atlas::ResultRow& row : *rows) {
+    const int index = list.addRow(row.number);
+    list.setCell(index, forms::kAtlasName, row.name);
+    list.setCell(index, forms::kAtlasSize, row.size);
+    list.setCell(index, forms::kAtlasDate, row.date);
+    list.setCell(index, forms::kAtlasLink, row.link);
+  }
+  return static_cast<int>(rows->size());
+}
+
+void AtlasDownloaderWindow::onResultDoubleClicked() {
+  // A request below processes window events: a second double-click meanwhile, or one while a
+  // download runs, starts nothing.
+  if (resolving_ || (job_ && !job_->ended)) return;
+  resolving_ = true;
+  ui::Control& list = control("超级列表框_搜索");
+  const int row = list.selectedIndex();
+  const Text detailUrl = row >= 0 ? list.cell(row, forms::kAtlasLink) : Text();
+  const Text name = row >= 0 ? list.cell(row, forms::kAtlasName) : Text();
+  const Text detailPage = webRequest(detailUrl);
+  resolving_ = false;
+  if (!exists()) return;
+  const Text intermediate = utf8ToAnsi(fetchPage(atlas::intermediatePageUrl(detailPage)));
+  const Text link = atlas::downloadLink(intermediate);
+  control("编辑框2").setText(link);
+  control("透明标签2").setText(name);
+
+  g_downloadUrl = link;
+  g_downloadTarget = atlas::atlasTarget(programFolder(), link);
+  job_ = std::make_shared<AtlasDownloadJob>();
+  job_->window = this;
+  job_->url = g_downloadUrl;
+  job_->target = g_downloadTarget;
+  job_->name = name;
+  g_downloadThread = ui::startThread([job = job_] { downloadWorker(job); });
+
+  list.setEnabled(false);
+  control("选择夹1").setCurrentPage(1);
+}
+
+void AtlasDownloaderWindow::showProgress(const Progress& progress) {
+  ui::Control& bar = control("进度条_下载进度");
+  ui::Control& label = control("透明标签_进度");
+  if (progress.lengthAnnounced) {
+    bar.setProgress(progress.percent);
+    // Read back from the bar, which keeps it within 0 to 100.
+    label.setText(atlas::percentText(bar.progress()));
+  } else {
+    label.setText(atlas::receivedText(progress.bytes));
+  }
+  control("编辑框4").setText(label.text());
+  if (control("编辑框4").text() == "100%") control("超级列表框_搜索").setEnabled(true);
+}
+
+void AtlasDownloaderWindow::showOutcome(bool done, const Text& outcome) {
+  if (done) showProgress({true, 100, 0});
+  control("透明标签2").setText(outcome);
+  control("超级列表框_搜索").setEnabled(true);
+}
+
+bool AtlasDownloaderWindow::queryClose() {
+  const int answer =
+      ui::messageBox("是否关闭？", {.title = "提示：", .buttons = ui::MessageButtons::OkCancel});
+  if (answer != ui::kAnswerOk) return false;
+  if (job_ && !job_->ended) {
+    job_->cancelled = true;
+    g_atlasDownloader->stop();
+  }
+  return true;
+}
+
+}  // namespace varnock

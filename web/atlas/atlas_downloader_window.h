@@ -1,0 +1,40 @@
+// The atlas downloader: searches the atlas site, lists the results and downloads the chosen
+// atlas into the program's TJ folder on a worker thread, resuming a partial file.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/window.h"
+#include "text/text.h"
+
+namespace varnock {
+
+struct AtlasDownloadJob;
+
+class AtlasDownloaderWindow : public ui::Window {
+ public:
+  AtlasDownloaderWindow();
+  ~AtlasDownloaderWindow() override;
+
+  // What the worker hands to the window.
+  struct Progress {
+    bool lengthAnnounced = false;
+    int percent = 0;
+    std::int64_t bytes = 0;
+  };
+  void showProgress(const Progress& progress);
+  // The worker has ended; `outcome` follows the atlas name ("... 下载完成", "... 已停止").
+  void showOutcome(bool done, const Text& outcome);
+
+ private:
+  void onSearchBoxFocus();
+  void onSearchClicked();
+  int fillResults(const Text& page);
+  void onResultDoubleClicked();
+  bool queryClose();  // the window's onCloseQuery
+
+  std::shared_ptr<AtlasDownloadJob> job_;  // the running download, null when none
+  bool resolving_ = false;
+};
+
+}  // namespace varnock
