@@ -88,7 +88,7 @@ bool crackUrl(const Text& url, UrlParts& parts) {
   parts.secure = components.nScheme == INTERNET_SCHEME_HTTPS;
   parts.path.assign(components.lpszUrlPath, components.dwUrlPathLength);
   parts.path.append(components.lpszExtraInfo, components.dwExtraInfoLength);
-  if (parts.path.empty()) parts.path = "/";
+  if (parts.path.empty()) parts.path.push_back('/');
   return !parts.host.empty();
 }
 
