@@ -33,11 +33,18 @@ struct HttpServer::Connection {
   std::atomic<std::size_t>& openCount;
   std::string peerIp;
   int peerPort = 0;
+  std::string localIp;
+  int localPort = 0;
   // Received and not yet read by a request; may hold the start of the next request.
   std::string in;
   std::size_t scannedTo = 0;
+  // When the first byte of the request in `in` came.
+  SteadyClock::time_point headStarted;
   int served = 0;
+  // Under the server's mutex: while a worker has it, the sweep leaves it alone.
   SteadyClock::time_point deadline;
+  bool busy = false;
+  bool cut = false;
 };
 
 namespace {
@@ -137,22 +144,8 @@ class ConnectionStream final : public httplib::Stream {
     port = c_.peerPort;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    ip.clear();
-    port = 0;
-    if (::getsockname(c_.fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      char text[INET6_ADDRSTRLEN] = "";
-      if (address.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-        ip = inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-        port = ntohs(v4->sin_port);
-      } else if (address.ss_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-        ip = inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-        port = ntohs(v6->sin6_port);
-      }
-    }
+    ip = c_.localIp;
+    port = c_.localPort;
   }
   socket_t socket() const override { return c_.fd; }
 
@@ -227,6 +220,26 @@ class BytesStream final : public httplib::Stream {
   std::string out_;
 };
 
+// The address and port of a socket address, as text and number.
+void addressParts(const sockaddr_storage& address, std::string& ip, int& port) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+    ip = inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+    port = ntohs(v4->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+    ip = inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    port = ntohs(v6->sin6_port);
+  }
+}
+
+std::int64_t steadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             SteadyClock::now().time_since_epoch())
+      .count();
+}
+
 void sendBestEffort(int fd, const std::string& bytes) {
   [[maybe_unused]] const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
@@ -240,17 +253,18 @@ HttpServer::HttpServer(HttpLimits limits) : limits_(limits) {
       std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
   set_keep_alive_max_count(static_cast<std::size_t>(limits_.maxRequestsPerConnection));
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  epoll_event wakeEvent{};
-  wakeEvent.events = EPOLLIN;
-  wakeEvent.data.fd = wakeFd_;
-  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
+  stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  // Level-triggered and never drained: once written, every worker sees it.
+  epoll_event stopEvent{};
+  stopEvent.events = EPOLLIN;
+  stopEvent.data.ptr = nullptr;
+  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, stopFd_, &stopEvent);
 }
 
 HttpServer::~HttpServer() {
   halt();
   stopThreads();
-  ::close(wakeFd_);
+  ::close(stopFd_);
   ::close(epoll_);
 }
 
@@ -271,16 +285,9 @@ bool HttpServer::bindPort(const std::string& address, int port) {
 }
 
 bool HttpServer::serve() {
-  if (epoll_ < 0 || wakeFd_ < 0) {
+  if (epoll_ < 0 || stopFd_ < 0 || stopping_) {
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) {
-      return false;
-    }
-  }
-  reactor_ = std::thread([this] { reactorLoop(); });
   for (int i = 0; i < limits_.workers; ++i) {
     workers_.emplace_back([this] { workerLoop(); });
   }
@@ -290,10 +297,7 @@ bool HttpServer::serve() {
 }
 
 void HttpServer::halt() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
+  stopping_ = true;
   // httplib's own stop() does nothing before its listening loop has begun; closing the
   // socket here ends that loop at once, or keeps it from starting.
   const socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
@@ -304,213 +308,155 @@ void HttpServer::halt() {
 }
 
 void HttpServer::stopThreads() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  workAvailable_.notify_all();
-  wake();
-  if (reactor_.joinable()) {
-    reactor_.join();
-  }
+  stopping_ = true;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
   for (std::thread& worker : workers_) {
     worker.join();
   }
   workers_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  ready_.clear();
-  arriving_.clear();
-}
-
-void HttpServer::wake() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+  connections_.clear();
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
-  if (openConnections_ >= limits_.maxConnections) {
+  if (stopping_ || openConnections_ >= limits_.maxConnections) {
     ::close(sock);
     return false;
   }
   auto connection = std::make_unique<Connection>(sock, openConnections_);
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  sockaddr_storage local{};
+  socklen_t localLength = sizeof local;
+  if (::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+      ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) {
     return false;
   }
-  char text[INET6_ADDRSTRLEN] = "";
-  if (address.ss_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-    connection->peerIp = inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-    connection->peerPort = ntohs(v4->sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    connection->peerIp = inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    connection->peerPort = ntohs(v6->sin6_port);
-  }
+  addressParts(peer, connection->peerIp, connection->peerPort);
+  addressParts(local, connection->localIp, connection->localPort);
   const int flags = ::fcntl(sock, F_GETFL, 0);
   ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
   int yes = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  await(std::move(connection));
+
+  std::lock_guard<std::mutex> lock(mutex_);
+  connection->deadline = SteadyClock::now() + limits_.keepAliveTimeout;
+  epoll_event watch{};
+  watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+  watch.data.ptr = connection.get();
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &watch) != 0) {
+    return false;
+  }
+  connections_.emplace(sock, std::move(connection));
   return true;
 }
 
-void HttpServer::await(std::unique_ptr<Connection> connection) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
+void HttpServer::workerLoop() {
+  constexpr int kSweepMilliseconds = 200;
+  while (!stopping_) {
+    epoll_event event{};
+    // One event at a time: a worker busy with a request holds no other connection's event.
+    const int n = ::epoll_wait(epoll_, &event, 1, kSweepMilliseconds);
     if (stopping_) {
       return;
     }
-    arriving_.push_back(std::move(connection));
-  }
-  wake();
-}
-
-void HttpServer::reactorLoop() {
-  constexpr int kSweepMilliseconds = 200;
-  epoll_event events[256];
-  auto nextSweep = SteadyClock::now();
-
-  auto dispatch = [this](std::unique_ptr<Connection> c) {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+    std::int64_t due = nextSweep_;
+    const std::int64_t now = steadyMilliseconds();
+    if (now >= due && nextSweep_.compare_exchange_strong(due, now + kSweepMilliseconds)) {
+      sweep();
+    }
+    if (n != 1 || event.data.ptr == nullptr) {
+      continue;
+    }
+    Connection& connection = *static_cast<Connection*>(event.data.ptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ready_.push_back(std::move(c));
+      connection.busy = true;
     }
-    workAvailable_.notify_one();
-  };
-  // True when the connection is done with, one way or the other; false while it still waits.
-  auto settle = [this, &dispatch](std::unique_ptr<Connection>& c, bool wasEmpty) {
-    switch (headState(*c, limits_)) {
-      case Head::kComplete:
-        dispatch(std::move(c));
+    if (onReadable(connection)) {
+      rearm(connection);
+    } else {
+      forget(connection);
+    }
+  }
+}
+
+bool HttpServer::onReadable(Connection& c) {
+  char buffer[4096];
+  // A head never needs more than the bound, so no more is taken before the head is judged;
+  // what is left is reported again once the connection is rearmed.
+  while (c.in.size() <= limits_.maxHeadBytes) {
+    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      if (c.in.empty()) {
+        c.headStarted = SteadyClock::now();
+      }
+      c.in.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      return false;  // the peer closed, the connection failed, or the sweep cut it
+    }
+  }
+  for (;;) {
+    switch (headState(c, limits_)) {
+      case Head::kIncomplete:
         return true;
       case Head::kLineTooLong:
-        sendBestEffort(c->fd,
+        sendBestEffort(c.fd,
                        "HTTP/1.1 414 URI Too Long\r\nConnection: close\r\n"
                        "Content-Length: 0\r\n\r\n");
-        c.reset();
-        return true;
+        return false;
       case Head::kTooLarge:
-        sendBestEffort(c->fd,
+        sendBestEffort(c.fd,
                        "HTTP/1.1 431 Request Header Fields Too Large\r\n"
                        "Connection: close\r\nContent-Length: 0\r\n\r\n");
-        c.reset();
-        return true;
-      case Head::kIncomplete:
-        if (wasEmpty && !c->in.empty()) {
-          c->deadline = SteadyClock::now() + limits_.headTimeout;
-        }
         return false;
-    }
-    return false;
-  };
-
-  for (;;) {
-    const int n = ::epoll_wait(epoll_, events, 256, kSweepMilliseconds);
-    std::deque<std::unique_ptr<Connection>> arrived;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_) {
+      case Head::kComplete:
         break;
-      }
-      arrived.swap(arriving_);
     }
-    for (std::unique_ptr<Connection>& c : arrived) {
-      if (settle(c, true)) {
-        continue;
-      }
-      c->deadline =
-          SteadyClock::now() + (c->in.empty() ? limits_.keepAliveTimeout : limits_.headTimeout);
-      epoll_event watch{};
-      watch.events = EPOLLIN | EPOLLRDHUP;
-      watch.data.fd = c->fd;
-      if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &watch) == 0) {
-        const int fd = c->fd;
-        waiting_[fd] = std::move(c);
-      }
-    }
-    for (int i = 0; i < n; ++i) {
-      if (events[i].data.fd == wakeFd_) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
-        continue;
-      }
-      const auto found = waiting_.find(events[i].data.fd);
-      if (found == waiting_.end()) {
-        continue;
-      }
-      std::unique_ptr<Connection>& c = found->second;
-      const bool wasEmpty = c->in.empty();
-      bool ended = false;
-      char buffer[4096];
-      // Level-triggered: what is not read now is reported again. A head never needs more
-      // than the bound, so no more is taken before the head is judged.
-      while (c->in.size() <= limits_.maxHeadBytes) {
-        const ssize_t got = ::recv(c->fd, buffer, sizeof buffer, 0);
-        if (got > 0) {
-          c->in.append(buffer, static_cast<std::size_t>(got));
-        } else if (got < 0 && errno == EINTR) {
-          continue;
-        } else {
-          ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-          break;
-        }
-      }
-      if (ended) {
-        waiting_.erase(found);  // the peer closed or the connection failed
-        continue;
-      }
-      if (settle(c, wasEmpty)) {
-        waiting_.erase(found);
-      }
-    }
-    const auto now = SteadyClock::now();
-    if (now >= nextSweep) {
-      nextSweep = now + std::chrono::milliseconds(kSweepMilliseconds);
-      std::erase_if(waiting_, [now](const auto& entry) { return entry.second->deadline < now; });
-    }
-  }
-  waiting_.clear();
-}
-
-void HttpServer::workerLoop() {
-  for (;;) {
-    std::unique_ptr<Connection> connection;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      workAvailable_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-      if (stopping_) {
-        return;
-      }
-      connection = std::move(ready_.front());
-      ready_.pop_front();
-    }
-    serveOne(std::move(connection));
-  }
-}
-
-void HttpServer::serveOne(std::unique_ptr<Connection> connection) {
-  for (;;) {
-    ++connection->served;
-    bool closeAfter = connection->served >= limits_.maxRequestsPerConnection;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closeAfter = closeAfter || stopping_;
-    }
-    ConnectionStream stream(*connection, SteadyClock::now() + limits_.ioTimeout);
+    ++c.served;
+    const bool closeAfter = c.served >= limits_.maxRequestsPerConnection || stopping_;
+    ConnectionStream stream(c, SteadyClock::now() + limits_.ioTimeout);
     bool clientClosed = false;
     const bool answered = process_request(stream, closeAfter, clientClosed, nullptr);
     if (!stream.finish() || !answered || clientClosed || closeAfter) {
-      return;
+      return false;
     }
-    // A request already received whole behind this one (pipelining) is served at once.
-    if (headState(*connection, limits_) != Head::kComplete) {
-      break;
+    // What is left belongs to the next request (pipelining): served now when it is whole.
+    c.headStarted = SteadyClock::now();
+  }
+}
+
+void HttpServer::rearm(Connection& c) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  c.deadline = c.in.empty() ? SteadyClock::now() + limits_.keepAliveTimeout
+                            : c.headStarted + limits_.headTimeout;
+  c.busy = false;
+  epoll_event watch{};
+  watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+  watch.data.ptr = &c;
+  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &watch);
+}
+
+void HttpServer::forget(Connection& c) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connections_.erase(c.fd);  // closing the socket also takes it out of the epoll set
+}
+
+void HttpServer::sweep() {
+  const auto now = SteadyClock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [fd, c] : connections_) {
+    if (!c->busy && !c->cut && c->deadline < now) {
+      // Its socket reports the end at once; the worker that takes that event lets it go.
+      ::shutdown(fd, SHUT_RDWR);
+      c->cut = true;
     }
   }
-  await(std::move(connection));
 }
 
 std::string HttpServer::answerBytes(const std::string& bytes, const std::string& peer) {

@@ -1,16 +1,15 @@
-// httplib's request parsing and routing, with connection handling of its own: connections wait
-// in one epoll thread until a whole request head has arrived, and only then does a worker
-// thread take the request. A client that sends a byte a second therefore holds no worker,
-// and a head that takes too long or grows too large is cut off.
+// httplib's request parsing and routing, with connection handling of its own: the worker threads
+// wait together on one epoll set, read whatever a connection has received without blocking, and
+// take up a request only once its whole head has arrived. A client that sends a byte a second
+// therefore holds no worker, and a head that takes too long or grows too large is cut off.
 #pragma once
 
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,27 +55,29 @@ class HttpServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
 
-  void reactorLoop();
   void workerLoop();
-  void serveOne(std::unique_ptr<Connection> connection);
-  // Hands a connection to the reactor: it waits there for its next request head.
-  void await(std::unique_ptr<Connection> connection);
-  void wake();
+  // The connection's event: reads what arrived and serves every whole request in it. False
+  // when the connection is done with and must go.
+  bool onReadable(Connection& connection);
+  // Waits for the connection's next event again, with a deadline for it.
+  void rearm(Connection& connection);
+  void forget(Connection& connection);
+  // Cuts connections whose deadline has passed; they end in their own next event.
+  void sweep();
   void stopThreads();
 
   HttpLimits limits_;
   int epoll_ = -1;
-  int wakeFd_ = -1;
-  std::thread reactor_;
+  // Readable from the moment the server stops, waking every worker.
+  int stopFd_ = -1;
   std::vector<std::thread> workers_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::int64_t> nextSweep_{0};
 
+  // Every open connection. A connection is touched only by the one worker its event went to
+  // (one-shot events), or under the mutex by the sweep while no worker has it.
   std::mutex mutex_;
-  std::condition_variable workAvailable_;
-  bool stopping_ = false;
-  std::deque<std::unique_ptr<Connection>> ready_;     // heads complete, for the workers
-  std::deque<std::unique_ptr<Connection>> arriving_;  // for the reactor to watch
-  // Owned by the reactor thread only.
-  std::unordered_map<int, std::unique_ptr<Connection>> waiting_;
+  std::unordered_map<int, std::unique_ptr<Connection>> connections_;
   std::atomic<std::size_t> openConnections_{0};
 };
 
