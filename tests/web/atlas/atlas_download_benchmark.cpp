@@ -71,10 +71,13 @@ Figure throughTheWindow(const fs::path& workDir, std::int64_t expected) {
   RunningProgram program(folder.exe());
   HWND toolbar = program.waitForWindow("ToolbarWindow");
   if (!toolbar || !waitUntil([&] { return screenRect(toolbar).top == 1; })) return figure;
-  Sleep(1000);  // a window just moved takes a moment before real clicks find it there
-  chooseRollMenuItem(findControl(toolbar, forms::toolbarForm(), "卷帘式菜单1"), forms::kToolGroup,
-                     3);
-  HWND window = program.waitForWindow("AtlasDownloaderWindow");
+  // A toolbar that has just moved takes a moment before real clicks find it: choose again.
+  HWND window = nullptr;
+  for (int attempt = 0; attempt < 10 && !window; ++attempt) {
+    chooseRollMenuItem(findControl(toolbar, forms::toolbarForm(), "卷帘式菜单1"), forms::kToolGroup,
+                       3);
+    window = program.waitForWindow("AtlasDownloaderWindow", 1000);
+  }
   if (!window) return figure;
   const ui::Form& form = forms::atlasDownloaderForm();
   HWND box = findControl(window, form, "编辑框_搜索");

@@ -86,13 +86,28 @@ class AtlasWindowTest : public ::testing::Test {
 
   fs::path tj() const { return fs::path(folder_.root) / L"TJ"; }
 
+  // Chooses "图集下载器" until the window is there: under wine a toolbar that has just moved
+  // takes a moment before real clicks find it, and choosing it again opens no second window.
   void openWindow() {
-    Sleep(1000);  // a window just moved takes a moment before real clicks find it there
-    chooseRollMenuItem(findControl(toolbar_, forms::toolbarForm(), "卷帘式菜单1"),
-                       forms::kToolGroup, 3);
-    window_ = program_->waitForWindow("AtlasDownloaderWindow");
+    HWND menu = findControl(toolbar_, forms::toolbarForm(), "卷帘式菜单1");
+    ASSERT_NE(menu, nullptr);
+    window_ = nullptr;
+    for (int attempt = 0; attempt < 10 && !window_; ++attempt) {
+      chooseRollMenuItem(menu, forms::kToolGroup, 3);
+      window_ = program_->waitForWindow("AtlasDownloaderWindow", 1000);
+    }
     ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(program_->countWindows("AtlasDownloaderWindow"), 1);
     moveMouse(5, 900);
+  }
+
+  // True once no one holds the file open for writing (the worker has closed it).
+  static bool released(const fs::path& file) {
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
   }
 
   HWND control(const char* name) const {
@@ -276,13 +291,9 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_EQ(answerMessageBox(L"提示：", IDOK), "是否关闭？");
   ASSERT_TRUE(waitUntil([&] { return program_->countWindows("AtlasDownloaderWindow") == 0; }));
-  // The worker lets go of the file at its next block: its length then stays.
-  std::int64_t partial = -1;
-  ASSERT_TRUE(waitUntil([&] {
-    const std::int64_t now = sizeOf(file);
-    Sleep(300);
-    return (partial = now) == sizeOf(file);
-  }));
+  // The worker closes the file at its next block; the partial file then stays as it is.
+  ASSERT_TRUE(waitUntil([&] { return released(file); }));
+  const std::int64_t partial = sizeOf(file);
   ASSERT_GT(partial, 0);
   ASSERT_LT(partial, static_cast<std::int64_t>(expected.size()));
   EXPECT_EQ(readAll(file), expected.substr(0, static_cast<std::size_t>(partial)));
