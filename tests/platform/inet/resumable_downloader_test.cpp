@@ -204,6 +204,43 @@ TEST_F(ResumableDownloaderTest, ChineseNameWithASpaceIsRequestedAsUtf8) {
   EXPECT_EQ(downloader.fileExtension(), ".pdf");
 }
 
+// The request as it reached the wire, from the HTTP fixture's record of every request. The path
+// is sent percent-encoded whole, so the fixture answers 404, and nothing is written.
+TEST_F(ResumableDownloaderTest, RequestAsksForTheTailWithTheRangeLine) {
+  const Text fixture = "http://127.0.0.1:" + std::to_string(VARNOCK_INET_FIXTURE_PORT);
+  const struct {
+    std::size_t offset;
+    const char* name;
+    const char* requestLine;
+  } cases[] = {
+      {0, "/r0.pdf", "GET /%72%30%2E%70%64%66 HTTP/1.1\r\n"},
+      {1000, "/r1.pdf", "GET /%72%31%2E%70%64%66 HTTP/1.1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeTarget(Bytes(c.offset, 'x'));
+    ResumableDownloader downloader;
+    ASSERT_TRUE(downloader.prepare(fixture + c.name, target_));
+    EXPECT_FALSE(downloader.download([] {}, [] {}));
+    EXPECT_EQ(downloader.lastStatus(), 404);
+    EXPECT_EQ(target(), Bytes(c.offset, 'x'));
+
+    Bytes request;
+    for (const auto& entry : fs::directory_iterator(toWide(windowsPath(INET_REQUESTS_DIR)))) {
+      const Bytes recorded = readFile(fromWide(entry.path().wstring()));
+      if (recorded.rfind(c.requestLine, 0) == 0) request = recorded;
+    }
+    ASSERT_FALSE(request.empty());
+    // WinInet writes every header line it is given as "Name: value".
+    EXPECT_NE(request.find("\r\nRange: bytes=" + std::to_string(c.offset) + "-\r\n"), Bytes::npos)
+        << request;
+    EXPECT_NE(request.find("\r\nAccept-Language: zh-cn\r\n"), Bytes::npos);
+    EXPECT_NE(request.find("\r\nUser-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; "
+                           "MyIE2; .NET CLR 1.1.4322)\r\n"),
+              Bytes::npos);
+  }
+}
+
 TEST_F(ResumableDownloaderTest, PrepareRefusesOtherSchemesAndMakesTheTargetFolder) {
   ResumableDownloader downloader;
   EXPECT_FALSE(downloader.prepare("ftp://srv/a.pdf", target_));
