@@ -11,6 +11,8 @@ Text atlasNoticeText() {
 
 // Controls on a tab sit on its page, which begins below the page titles: their tops are the
 // layout's places on the tab control less 24 pixels, and the list is narrowed to the page.
+// 按钮2 has no caption and no action; it is hidden so that it does not cover the atlas name and
+// the outcome shown after it.
 const ui::Form& atlasDownloaderForm() {
   using ui::ControlKind;
   static const ui::Form form{
@@ -31,7 +33,7 @@ const ui::Form& atlasDownloaderForm() {
            {.fontName = "微软雅黑", .fontHeight = 16}},
           {"编辑框3",         ControlKind::MultiLineEdit,    {"选择夹1", 1},   8,  80, 456,  80, atlasNoticeText(), ui::kSunken,
            {.fontName = "宋体", .fontHeight = 12}},
-          {"按钮2",           ControlKind::Button,           {"选择夹1", 1}, 256,   0,  56,  24, ""},
+          {"按钮2",           ControlKind::Button,           {"选择夹1", 1}, 256,   0,  56,  24, "", ui::kHidden},
           {"编辑框2",         ControlKind::Edit,             {},              8, 264,  40,  32, "", ui::kSunken},
       }};
   return form;
