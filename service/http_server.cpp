@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 
 namespace varnock::service {
@@ -38,6 +39,9 @@ struct HttpServer::Connection {
   // Received and not yet read by a request; may hold the start of the next request.
   std::string in;
   std::size_t scannedTo = 0;
+  // Of the request at the start of `in`, once its head is whole: head and body sizes.
+  std::size_t headLength = 0;
+  std::size_t bodyLength = 0;
   // When the first byte of the request in `in` came.
   SteadyClock::time_point headStarted;
   int served = 0;
@@ -59,20 +63,101 @@ class InlineQueue final : public httplib::TaskQueue {
   void shutdown() override {}
 };
 
-enum class Head { kIncomplete, kComplete, kLineTooLong, kTooLarge };
+// Where the request at the start of a connection's bytes stands. Everything but kIncomplete and
+// kComplete is an answer that ends the connection.
+enum class Head {
+  kIncomplete,
+  kComplete,
+  kBadRequest,
+  kLengthRequired,
+  kBodyTooLarge,
+  kLineTooLong,
+  kTooLarge
+};
+
+const char* refusal(Head state) {
+  switch (state) {
+    case Head::kBadRequest:
+      return "400 Bad Request";
+    case Head::kLengthRequired:
+      return "411 Length Required";
+    case Head::kBodyTooLarge:
+      return "413 Payload Too Large";
+    case Head::kLineTooLong:
+      return "414 URI Too Long";
+    default:
+      return "431 Request Header Fields Too Large";
+  }
+}
+
+bool namedLine(const std::string& line, const char* lowerName, std::string& value) {
+  const std::size_t colon = line.find(':');
+  const std::size_t nameLength = std::strlen(lowerName);
+  if (colon != nameLength) {
+    return false;
+  }
+  for (std::size_t i = 0; i < nameLength; ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) {
+      return false;
+    }
+  }
+  const std::size_t first = line.find_first_not_of(" \t", colon + 1);
+  const std::size_t last = line.find_last_not_of(" \t");
+  value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+  return true;
+}
+
+// The body's length from the head's Content-Length; a body of another kind (Transfer-Encoding)
+// is refused, so that a request is always read whole before a worker takes it up.
+Head bodyLength(const std::string& head, std::size_t maxBodyBytes, std::size_t& length) {
+  length = 0;
+  bool named = false;
+  for (std::size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size();) {
+    const std::size_t next = head.find("\r\n", at + 2);
+    const std::string line = head.substr(at + 2, next - at - 2);
+    std::string value;
+    if (namedLine(line, "transfer-encoding", value)) {
+      return Head::kLengthRequired;
+    }
+    if (namedLine(line, "content-length", value)) {
+      if (value.empty() || value.size() > 9 ||
+          value.find_first_not_of("0123456789") != std::string::npos) {
+        return Head::kBadRequest;
+      }
+      const std::size_t parsed = std::stoul(value);
+      if (named && parsed != length) {
+        return Head::kBadRequest;
+      }
+      named = true;
+      length = parsed;
+    }
+    at = next;
+  }
+  return length > maxBodyBytes ? Head::kBodyTooLarge : Head::kComplete;
+}
 
 Head headState(HttpServer::Connection& c, const HttpLimits& limits) {
-  const std::size_t from = c.scannedTo >= 3 ? c.scannedTo - 3 : 0;
-  const std::size_t end = c.in.find("\r\n\r\n", from);
-  c.scannedTo = c.in.size();
-  const std::size_t lineEnd = c.in.find("\r\n");
-  if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > limits.maxRequestLineBytes) {
-    return Head::kLineTooLong;
+  if (c.headLength == 0) {
+    const std::size_t from = c.scannedTo >= 3 ? c.scannedTo - 3 : 0;
+    const std::size_t end = c.in.find("\r\n\r\n", from);
+    c.scannedTo = c.in.size();
+    const std::size_t lineEnd = c.in.find("\r\n");
+    if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > limits.maxRequestLineBytes) {
+      return Head::kLineTooLong;
+    }
+    if (end == std::string::npos) {
+      return c.in.size() > limits.maxHeadBytes ? Head::kTooLarge : Head::kIncomplete;
+    }
+    if (end + 4 > limits.maxHeadBytes) {
+      return Head::kTooLarge;
+    }
+    const Head body = bodyLength(c.in.substr(0, end + 2), limits.maxBodyBytes, c.bodyLength);
+    if (body != Head::kComplete) {
+      return body;
+    }
+    c.headLength = end + 4;
   }
-  if (end == std::string::npos) {
-    return c.in.size() > limits.maxHeadBytes ? Head::kTooLarge : Head::kIncomplete;
-  }
-  return end + 4 > limits.maxHeadBytes ? Head::kTooLarge : Head::kComplete;
+  return c.in.size() >= c.headLength + c.bodyLength ? Head::kComplete : Head::kIncomplete;
 }
 
 // Waits until fd is ready for events or the deadline passes.
@@ -152,8 +237,12 @@ class ConnectionStream final : public httplib::Stream {
   // Sends what is gathered and drops the bytes this request read. False when the connection
   // failed.
   bool finish() {
-    c_.in.erase(0, readFrom_);
+    // The request's own length, whatever httplib read of it: a body that no route reads is
+    // never taken for a request of its own.
+    c_.in.erase(0, std::max(readFrom_, c_.headLength + c_.bodyLength));
     c_.scannedTo = 0;
+    c_.headLength = 0;
+    c_.bodyLength = 0;
     readFrom_ = 0;
     return flush();
   }
@@ -384,9 +473,9 @@ void HttpServer::workerLoop() {
 
 bool HttpServer::onReadable(Connection& c) {
   char buffer[4096];
-  // A head never needs more than the bound, so no more is taken before the head is judged;
+  // A request never needs more than the bounds, so no more is taken before it is judged;
   // what is left is reported again once the connection is rearmed.
-  while (c.in.size() <= limits_.maxHeadBytes) {
+  while (c.in.size() <= limits_.maxHeadBytes + limits_.maxBodyBytes) {
     const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (got > 0) {
       if (c.in.empty()) {
@@ -402,21 +491,16 @@ bool HttpServer::onReadable(Connection& c) {
     }
   }
   for (;;) {
-    switch (headState(c, limits_)) {
+    const Head state = headState(c, limits_);
+    switch (state) {
       case Head::kIncomplete:
         return true;
-      case Head::kLineTooLong:
-        sendBestEffort(c.fd,
-                       "HTTP/1.1 414 URI Too Long\r\nConnection: close\r\n"
-                       "Content-Length: 0\r\n\r\n");
-        return false;
-      case Head::kTooLarge:
-        sendBestEffort(c.fd,
-                       "HTTP/1.1 431 Request Header Fields Too Large\r\n"
-                       "Connection: close\r\nContent-Length: 0\r\n\r\n");
-        return false;
       case Head::kComplete:
         break;
+      default:
+        sendBestEffort(c.fd, std::string("HTTP/1.1 ") + refusal(state) +
+                                 "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+        return false;
     }
     ++c.served;
     const bool closeAfter = c.served >= limits_.maxRequestsPerConnection || stopping_;

@@ -21,14 +21,16 @@ namespace varnock::service {
 
 struct HttpLimits {
   int workers = 8;
-  // From the first byte of a request to the end of its head.
+  // From the first byte of a request to the end of its head and body.
   std::chrono::milliseconds headTimeout{10000};
   // A kept-alive connection waiting for its next request.
   std::chrono::milliseconds keepAliveTimeout{5000};
-  // Reading a request's body and writing its answer.
+  // Writing a request's answer.
   std::chrono::milliseconds ioTimeout{10000};
   std::size_t maxHeadBytes = 8192;
   std::size_t maxRequestLineBytes = 4096;
+  // A request's body is read whole before a worker takes the request up.
+  std::size_t maxBodyBytes = 64 * 1024;
   int maxRequestsPerConnection = 10000;
   std::size_t maxConnections = 20000;
 };

@@ -90,17 +90,26 @@ TEST(HttpServer, BoundsTheRequestHead) {
   limits.workers = 2;
   RunningServer server(limits);
   ASSERT_GT(server.port(), 0);
+  const std::string get = "GET /page HTTP/1.1\r\nHost: a\r\n";
+  const std::string getAndClose = get + "Connection: close\r\n\r\n";
   struct Case {
     std::string request;
-    const char* statusLine;
+    std::vector<std::string> statusLines;
   } cases[] = {
-      {"GET /page HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK"},
+      {getAndClose, {"HTTP/1.1 200 OK"}},
+      // Pipelined, and a body no route reads: it is skipped, never taken for a request.
+      {get + "\r\n" + get + "Content-Length: 31\r\n\r\n" + get + "\r\n" + getAndClose,
+       {"HTTP/1.1 200 OK", "HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}},
       {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n",
-       "HTTP/1.1 414 URI Too Long"},
-      {"GET /page HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(9000, 'b') + "\r\n\r\n",
-       "HTTP/1.1 431 Request Header Fields Too Large"},
-      {"GET /page HTTP/1.1\r\n" + std::string(9000, 'c'),
-       "HTTP/1.1 431 Request Header Fields Too Large"},
+       {"HTTP/1.1 414 URI Too Long"}},
+      {get + "X-Big: " + std::string(9000, 'b') + "\r\n\r\n",
+       {"HTTP/1.1 431 Request Header Fields Too Large"}},
+      {get + std::string(9000, 'c'), {"HTTP/1.1 431 Request Header Fields Too Large"}},
+      {get + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       {"HTTP/1.1 411 Length Required"}},
+      {get + "Content-Length: 100000\r\n\r\n", {"HTTP/1.1 413 Payload Too Large"}},
+      {get + "Content-Length: 12abc\r\n\r\n", {"HTTP/1.1 400 Bad Request"}},
+      {get + "Content-Length: 2\r\ncontent-length: 3\r\n\r\nabc", {"HTTP/1.1 400 Bad Request"}},
   };
   for (const Case& c : cases) {
     const int fd = connectTo(server.port());
@@ -109,8 +118,13 @@ TEST(HttpServer, BoundsTheRequestHead) {
               static_cast<ssize_t>(c.request.size()));
     const Received received = receiveUntilClosed(fd, 5s);
     ::close(fd);
-    EXPECT_TRUE(received.closed) << c.statusLine;
-    EXPECT_EQ(received.bytes.substr(0, received.bytes.find("\r\n")), c.statusLine);
+    EXPECT_TRUE(received.closed) << c.statusLines.front();
+    std::vector<std::string> statusLines;
+    for (std::size_t at = received.bytes.find("HTTP/1.1 "); at != std::string::npos;
+         at = received.bytes.find("HTTP/1.1 ", at + 1)) {
+      statusLines.push_back(received.bytes.substr(at, received.bytes.find("\r\n", at) - at));
+    }
+    EXPECT_EQ(statusLines, c.statusLines) << c.request.substr(0, 200);
   }
 }
 
@@ -126,6 +140,7 @@ TEST(HttpServer, ClosesHeadsThatStallAndIdleConnections) {
     std::string sent;
   } cases[] = {
       {"a head that stops half way", "GET /page HTTP/1.1\r\nHo"},
+      {"a body that stops half way", "POST /page HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
       {"a connection that sends nothing", ""},
       {"a kept-alive connection after its answer", "GET /page HTTP/1.1\r\nHost: a\r\n\r\n"},
   };
@@ -141,7 +156,8 @@ TEST(HttpServer, ClosesHeadsThatStallAndIdleConnections) {
   }
 }
 
-// 200 clients that each send a byte a second, and a normal client beside them.
+// 200 clients that each send a byte a second, of a request head or of a body, and a normal
+// client beside them.
 TEST(HttpServer, SlowClientsDoNotHoldUpANormalRequest) {
   const std::string folder =
       ::testing::TempDir() + "varnock-slow-clients-" + std::to_string(::getpid());
@@ -156,10 +172,14 @@ TEST(HttpServer, SlowClientsDoNotHoldUpANormalRequest) {
   std::thread serving([&service] { service.run(); });
 
   const std::string head = "GET / HTTP/1.1\r\nHost: varnock\r\nX-Slow: 1234567890\r\n\r\n";
+  const std::string bodyHead = "POST / HTTP/1.1\r\nHost: varnock\r\nContent-Length: 100\r\n\r\n";
   std::vector<int> slow;
   for (int i = 0; i < 200; ++i) {
     slow.push_back(connectTo(service.port()));
     ASSERT_GE(slow.back(), 0) << "slow connection " << i;
+    if (i % 2 == 1) {
+      ::send(slow.back(), bodyHead.data(), bodyHead.size(), MSG_NOSIGNAL);
+    }
   }
   std::atomic<bool> done{false};
   std::atomic<int> bytesSent{0};
