@@ -1,5 +1,7 @@
 #include "service/http_server.h"
 
+#include "service/request_framing.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
 #include <cstring>
 
 namespace varnock::service {
@@ -38,10 +39,7 @@ struct HttpServer::Connection {
   int localPort = 0;
   // Received and not yet read by a request; may hold the start of the next request.
   std::string in;
-  std::size_t scannedTo = 0;
-  // Of the request at the start of `in`, once its head is whole: head and body sizes.
-  std::size_t headLength = 0;
-  std::size_t bodyLength = 0;
+  RequestFrame frame;
   // When the first byte of the request in `in` came.
   SteadyClock::time_point headStarted;
   int served = 0;
@@ -62,103 +60,6 @@ class InlineQueue final : public httplib::TaskQueue {
   void enqueue(std::function<void()> fn) override { fn(); }
   void shutdown() override {}
 };
-
-// Where the request at the start of a connection's bytes stands. Everything but kIncomplete and
-// kComplete is an answer that ends the connection.
-enum class Head {
-  kIncomplete,
-  kComplete,
-  kBadRequest,
-  kLengthRequired,
-  kBodyTooLarge,
-  kLineTooLong,
-  kTooLarge
-};
-
-const char* refusal(Head state) {
-  switch (state) {
-    case Head::kBadRequest:
-      return "400 Bad Request";
-    case Head::kLengthRequired:
-      return "411 Length Required";
-    case Head::kBodyTooLarge:
-      return "413 Payload Too Large";
-    case Head::kLineTooLong:
-      return "414 URI Too Long";
-    default:
-      return "431 Request Header Fields Too Large";
-  }
-}
-
-bool namedLine(const std::string& line, const char* lowerName, std::string& value) {
-  const std::size_t colon = line.find(':');
-  const std::size_t nameLength = std::strlen(lowerName);
-  if (colon != nameLength) {
-    return false;
-  }
-  for (std::size_t i = 0; i < nameLength; ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) {
-      return false;
-    }
-  }
-  const std::size_t first = line.find_first_not_of(" \t", colon + 1);
-  const std::size_t last = line.find_last_not_of(" \t");
-  value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
-  return true;
-}
-
-// The body's length from the head's Content-Length; a body of another kind (Transfer-Encoding)
-// is refused, so that a request is always read whole before a worker takes it up.
-Head bodyLength(const std::string& head, std::size_t maxBodyBytes, std::size_t& length) {
-  length = 0;
-  bool named = false;
-  for (std::size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size();) {
-    const std::size_t next = head.find("\r\n", at + 2);
-    const std::string line = head.substr(at + 2, next - at - 2);
-    std::string value;
-    if (namedLine(line, "transfer-encoding", value)) {
-      return Head::kLengthRequired;
-    }
-    if (namedLine(line, "content-length", value)) {
-      if (value.empty() || value.size() > 9 ||
-          value.find_first_not_of("0123456789") != std::string::npos) {
-        return Head::kBadRequest;
-      }
-      const std::size_t parsed = std::stoul(value);
-      if (named && parsed != length) {
-        return Head::kBadRequest;
-      }
-      named = true;
-      length = parsed;
-    }
-    at = next;
-  }
-  return length > maxBodyBytes ? Head::kBodyTooLarge : Head::kComplete;
-}
-
-Head headState(HttpServer::Connection& c, const HttpLimits& limits) {
-  if (c.headLength == 0) {
-    const std::size_t from = c.scannedTo >= 3 ? c.scannedTo - 3 : 0;
-    const std::size_t end = c.in.find("\r\n\r\n", from);
-    c.scannedTo = c.in.size();
-    const std::size_t lineEnd = c.in.find("\r\n");
-    if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > limits.maxRequestLineBytes) {
-      return Head::kLineTooLong;
-    }
-    if (end == std::string::npos) {
-      return c.in.size() > limits.maxHeadBytes ? Head::kTooLarge : Head::kIncomplete;
-    }
-    if (end + 4 > limits.maxHeadBytes) {
-      return Head::kTooLarge;
-    }
-    const Head body = bodyLength(c.in.substr(0, end + 2), limits.maxBodyBytes, c.bodyLength);
-    if (body != Head::kComplete) {
-      return body;
-    }
-    c.headLength = end + 4;
-  }
-  return c.in.size() >= c.headLength + c.bodyLength ? Head::kComplete : Head::kIncomplete;
-}
 
 // Waits until fd is ready for events or the deadline passes.
 bool waitUntil(int fd, short events, SteadyClock::time_point deadline) {
@@ -239,10 +140,8 @@ class ConnectionStream final : public httplib::Stream {
   bool finish() {
     // The request's own length, whatever httplib read of it: a body that no route reads is
     // never taken for a request of its own.
-    c_.in.erase(0, std::max(readFrom_, c_.headLength + c_.bodyLength));
-    c_.scannedTo = 0;
-    c_.headLength = 0;
-    c_.bodyLength = 0;
+    c_.in.erase(0, std::max(readFrom_, c_.frame.headLength + c_.frame.bodyLength));
+    c_.frame = RequestFrame{};
     readFrom_ = 0;
     return flush();
   }
@@ -299,7 +198,6 @@ class BytesStream final : public httplib::Stream {
     port = 80;
   }
   socket_t socket() const override { return INVALID_SOCKET; }
-  bool atEnd() const { return at_ >= in_.size(); }
   const std::string& out() const { return out_; }
 
  private:
@@ -327,6 +225,11 @@ std::int64_t steadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              SteadyClock::now().time_since_epoch())
       .count();
+}
+
+std::string refusalAnswer(Framing refusal) {
+  return std::string("HTTP/1.1 ") + refusalStatus(refusal) +
+         "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 }
 
 void sendBestEffort(int fd, const std::string& bytes) {
@@ -491,15 +394,14 @@ bool HttpServer::onReadable(Connection& c) {
     }
   }
   for (;;) {
-    const Head state = headState(c, limits_);
+    const Framing state = frameRequest(c.in, c.frame, limits_);
     switch (state) {
-      case Head::kIncomplete:
+      case Framing::kIncomplete:
         return true;
-      case Head::kComplete:
+      case Framing::kComplete:
         break;
       default:
-        sendBestEffort(c.fd, std::string("HTTP/1.1 ") + refusal(state) +
-                                 "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+        sendBestEffort(c.fd, refusalAnswer(state));
         return false;
     }
     ++c.served;
@@ -544,15 +446,30 @@ void HttpServer::sweep() {
 }
 
 std::string HttpServer::answerBytes(const std::string& bytes, const std::string& peer) {
-  BytesStream stream(bytes, peer);
-  // Each request takes at least one byte, so this ends.
-  while (!stream.atEnd()) {
+  std::string answers;
+  std::string rest = bytes;
+  // Framed and answered as requests that come on a connection; each takes at least one byte.
+  for (;;) {
+    RequestFrame frame;
+    const Framing state = frameRequest(rest, frame, limits_);
+    if (state == Framing::kIncomplete) {
+      break;  // a connection would wait for the rest
+    }
+    if (state != Framing::kComplete) {
+      answers += refusalAnswer(state);
+      break;
+    }
+    const std::string request = rest.substr(0, frame.headLength + frame.bodyLength);
+    rest.erase(0, request.size());
+    BytesStream stream(request, peer);
     bool closed = false;
-    if (!process_request(stream, false, closed, nullptr) || closed) {
+    const bool answered = process_request(stream, false, closed, nullptr);
+    answers += stream.out();
+    if (!answered || closed) {
       break;
     }
   }
-  return stream.out();
+  return answers;
 }
 
 }  // namespace varnock::service

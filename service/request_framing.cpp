@@ -1,0 +1,99 @@
+#include "service/request_framing.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace varnock::service {
+
+namespace {
+
+bool namedLine(const std::string& line, const char* lowerName, std::string& value) {
+  const std::size_t colon = line.find(':');
+  const std::size_t nameLength = std::strlen(lowerName);
+  if (colon != nameLength) {
+    return false;
+  }
+  for (std::size_t i = 0; i < nameLength; ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) {
+      return false;
+    }
+  }
+  const std::size_t first = line.find_first_not_of(" \t", colon + 1);
+  const std::size_t last = line.find_last_not_of(" \t");
+  value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+  return true;
+}
+
+// The body's length, from the header lines of head (the request line first, each line ended by
+// CR LF).
+Framing bodyLength(const std::string& head, std::size_t maxBodyBytes, std::size_t& length) {
+  length = 0;
+  bool named = false;
+  for (std::size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size();) {
+    const std::size_t next = head.find("\r\n", at + 2);
+    const std::string line = head.substr(at + 2, next - at - 2);
+    std::string value;
+    if (namedLine(line, "transfer-encoding", value)) {
+      return Framing::kLengthRequired;
+    }
+    if (namedLine(line, "content-length", value)) {
+      if (value.empty() || value.size() > 9 ||
+          value.find_first_not_of("0123456789") != std::string::npos) {
+        return Framing::kBadRequest;
+      }
+      const std::size_t parsed = std::stoul(value);
+      if (named && parsed != length) {
+        return Framing::kBadRequest;
+      }
+      named = true;
+      length = parsed;
+    }
+    at = next;
+  }
+  return length > maxBodyBytes ? Framing::kBodyTooLarge : Framing::kComplete;
+}
+
+}  // namespace
+
+Framing frameRequest(const std::string& bytes, RequestFrame& frame, const HttpLimits& limits) {
+  if (frame.headLength == 0) {
+    const std::size_t from = frame.scannedTo >= 3 ? frame.scannedTo - 3 : 0;
+    const std::size_t end = bytes.find("\r\n\r\n", from);
+    frame.scannedTo = bytes.size();
+    const std::size_t lineEnd = bytes.find("\r\n");
+    if ((lineEnd == std::string::npos ? bytes.size() : lineEnd) > limits.maxRequestLineBytes) {
+      return Framing::kLineTooLong;
+    }
+    if (end == std::string::npos) {
+      return bytes.size() > limits.maxHeadBytes ? Framing::kHeadTooLarge : Framing::kIncomplete;
+    }
+    if (end + 4 > limits.maxHeadBytes) {
+      return Framing::kHeadTooLarge;
+    }
+    const Framing body =
+        bodyLength(bytes.substr(0, end + 2), limits.maxBodyBytes, frame.bodyLength);
+    if (body != Framing::kComplete) {
+      return body;
+    }
+    frame.headLength = end + 4;
+  }
+  return bytes.size() >= frame.headLength + frame.bodyLength ? Framing::kComplete
+                                                             : Framing::kIncomplete;
+}
+
+const char* refusalStatus(Framing refusal) {
+  switch (refusal) {
+    case Framing::kBadRequest:
+      return "400 Bad Request";
+    case Framing::kLengthRequired:
+      return "411 Length Required";
+    case Framing::kBodyTooLarge:
+      return "413 Payload Too Large";
+    case Framing::kLineTooLong:
+      return "414 URI Too Long";
+    default:
+      return "431 Request Header Fields Too Large";
+  }
+}
+
+}  // namespace varnock::service
