@@ -21,10 +21,7 @@ service="$build/service/varnock-service"
 slow_clients="$build/tests/service/varnock-slow-clients"
 # This tree's own block of free loopback ports (see cmake/VarnockPorts.cmake).
 port() { sed -n "s/^$1=//p" "$build/ports.env"; }
-single_port=$(port VARNOCK_SERVICE_TEST_PORT)
 nginx_port=$(port VARNOCK_NGINX_TEST_PORT)
-upstream_a=$(port VARNOCK_NGINX_UPSTREAM_TEST_PORT_A)
-upstream_b=$(port VARNOCK_NGINX_UPSTREAM_TEST_PORT_B)
 redis_port=$(port VARNOCK_NGINX_REDIS_TEST_PORT)
 
 work="$build/load-$(date +%Y%m%d-%H%M%S)"
@@ -47,19 +44,27 @@ stop_all() { cleanup; pids=(); }
 
 # Every instance trusts the load generator (127.0.0.1) and nginx (127.0.0.2) to name clients;
 # a window of 60 s keeps all 100,000 clients counted even at a few thousand requests a second.
-start_service() { # port [extra options]
-  local p=$1; shift
-  "$service" --port "$p" --content "$root/service/content" --threads 4 --online-window 60 \
-    --trusted-proxy 127.0.0.1 --trusted-proxy 127.0.0.2 "$@" >/dev/null 2>"$work/service-$p.err" &
+start_service() { # NAME [extra options]; the port the system gave it in $served_port
+  local name=$1; shift
+  served_port=""
+  # Only its first line, which names its port, is kept; its request log is not.
+  "$service" --port 0 --content "$root/service/content" --threads 4 --online-window 60 \
+    --trusted-proxy 127.0.0.1 --trusted-proxy 127.0.0.2 "$@" \
+    > >(head -n1 >"$work/$name.port") 2>"$work/$name.err" &
   pids+=($!)
-  wait_port "$p"
+  for _ in $(seq 100); do
+    served_port=$(sed -n 's/^varnock-service: serving .*:\([0-9]*\)$/\1/p' "$work/$name.port" 2>/dev/null)
+    [ -n "$served_port" ] && return 0
+    sleep 0.1
+  done
+  echo "load: service $name did not start"; cat "$work/$name.err"; return 1
 }
 
-start_nginx() {
+start_nginx() { # PORT-OF-FIRST-INSTANCE PORT-OF-SECOND-INSTANCE
   local site="$work/nginx/varnock.conf"
   mkdir -p "$work/nginx/tmp"
-  sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/127.0.0.1:18081/127.0.0.1:$upstream_a/" \
-    -e "s/127.0.0.1:18082/127.0.0.1:$upstream_b/" "$root/deploy/nginx/varnock.conf" >"$site"
+  sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/127.0.0.1:18081/127.0.0.1:$1/" \
+    -e "s/127.0.0.1:18082/127.0.0.1:$2/" "$root/deploy/nginx/varnock.conf" >"$site"
   {
     [ "$(id -u)" -eq 0 ] && echo "user root;"
     echo "daemon off; worker_processes 1; pid $work/nginx/nginx.pid; error_log $work/nginx/error.log;"
@@ -101,18 +106,20 @@ measure() {
   echo "load: $name, $clients clients: ${rps:-?} requests/s, p99 ${p99:-?}" >&2
 }
 
-start_service "$single_port" || exit 1
-measure "one instance, in memory" "$single_port" 1000
-measure "one instance, in memory" "$single_port" 100000
+start_service single || exit 1
+measure "one instance, in memory" "$served_port" 1000
+measure "one instance, in memory" "$served_port" 100000
 stop_all
 
-start_redis && start_service "$upstream_a" --redis "127.0.0.1:$redis_port" \
-  && start_service "$upstream_b" --redis "127.0.0.1:$redis_port" && start_nginx || exit 1
+start_redis && start_service first --redis "127.0.0.1:$redis_port" || exit 1
+first_port=$served_port
+start_service second --redis "127.0.0.1:$redis_port" && start_nginx "$first_port" "$served_port" || exit 1
 measure "nginx, two instances sharing Redis" "$nginx_port" 1000
 measure "nginx, two instances sharing Redis" "$nginx_port" 100000
 stop_all
 
-start_service "$single_port" || exit 1
+start_service single || exit 1
+single_port=$served_port
 "$slow_clients" "$single_port" 200 $(( 2 * (seconds + 25) )) >"$work/slow.txt" &
 pids+=($!)
 for _ in $(seq 100); do grep -q holding "$work/slow.txt" && break; sleep 0.1; done

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -58,9 +59,21 @@ std::string getFrom(const std::string& sourceAddress, int port, const std::strin
   return body == std::string::npos ? std::string() : answer.substr(body + 4);
 }
 
+// The port a service started with --port 0 says it serves on; 0 until it has said so.
+int servingPort(const std::string& output) {
+  const std::string said = "varnock-service: serving ";
+  const std::size_t line = output.find(said);
+  const std::size_t end = output.find('\n', line);
+  if (line == std::string::npos || end == std::string::npos) {
+    return 0;
+  }
+  const std::size_t colon = output.rfind(':', end);
+  return std::atoi(output.substr(colon + 1, end - colon - 1).c_str());
+}
+
 // The site of deploy/nginx on this test's ports, inside a main configuration whose files all
 // live in folder.
-bool writeNginxConfig(const std::string& folder) {
+bool writeNginxConfig(const std::string& folder, int upstreamA, int upstreamB) {
   std::string site = testing::fileText(std::string(VARNOCK_DEPLOY_DIR) + "/nginx/varnock.conf");
   auto replace = [&site](const std::string& from, const std::string& to) {
     const std::size_t at = site.find(from);
@@ -71,10 +84,8 @@ bool writeNginxConfig(const std::string& folder) {
     return true;
   };
   if (!replace("listen 80;", "listen 127.0.0.1:" + std::to_string(VARNOCK_NGINX_TEST_PORT) + ";") ||
-      !replace("127.0.0.1:18081",
-               "127.0.0.1:" + std::to_string(VARNOCK_NGINX_UPSTREAM_TEST_PORT_A)) ||
-      !replace("127.0.0.1:18082",
-               "127.0.0.1:" + std::to_string(VARNOCK_NGINX_UPSTREAM_TEST_PORT_B))) {
+      !replace("127.0.0.1:18081", "127.0.0.1:" + std::to_string(upstreamA)) ||
+      !replace("127.0.0.1:18082", "127.0.0.1:" + std::to_string(upstreamB))) {
     return false;
   }
   std::ofstream(folder + "/varnock.conf") << site;
@@ -102,26 +113,28 @@ bool writeNginxConfig(const std::string& folder) {
 TEST(BehindNginx, CountsClientsByTheAddressTheyReachNginxFrom) {
   const std::string folder = ::testing::TempDir() + "varnock-nginx-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
-  ASSERT_TRUE(writeNginxConfig(folder)) << "the site no longer has the lines this test adapts";
 
   testing::RedisServer redis(VARNOCK_NGINX_REDIS_TEST_PORT, folder);
   ASSERT_TRUE(redis.start()) << redis.output();
-  auto service = [&](int port) {
+  // The services take ports the system picks, which nginx is then pointed at.
+  auto service = [&](const std::string& name) {
     return std::make_unique<testing::ChildProcess>(
-        std::vector<std::string>{VARNOCK_SERVICE_PROGRAM, "--port", std::to_string(port),
-                                 "--content", VARNOCK_SAMPLE_CONTENT, "--threads", "2",
-                                 "--trusted-proxy", "127.0.0.2", "--redis",
+        std::vector<std::string>{VARNOCK_SERVICE_PROGRAM, "--port", "0", "--content",
+                                 VARNOCK_SAMPLE_CONTENT, "--threads", "2", "--trusted-proxy",
+                                 "127.0.0.2", "--redis",
                                  "127.0.0.1:" + std::to_string(VARNOCK_NGINX_REDIS_TEST_PORT)},
-        folder + "/service-" + std::to_string(port) + ".log");
+        folder + "/service-" + name + ".log");
   };
-  auto first = service(VARNOCK_NGINX_UPSTREAM_TEST_PORT_A);
-  auto second = service(VARNOCK_NGINX_UPSTREAM_TEST_PORT_B);
+  auto first = service("first");
+  auto second = service("second");
   ASSERT_TRUE(first->start() && second->start());
-  ASSERT_TRUE(testing::waitFor([] {
-    return testing::portAnswers(VARNOCK_NGINX_UPSTREAM_TEST_PORT_A) &&
-           testing::portAnswers(VARNOCK_NGINX_UPSTREAM_TEST_PORT_B);
+  ASSERT_TRUE(testing::waitFor([&] {
+    return servingPort(first->output()) > 0 && servingPort(second->output()) > 0;
   })) << first->output()
       << second->output();
+  const int firstPort = servingPort(first->output());
+  ASSERT_TRUE(writeNginxConfig(folder, firstPort, servingPort(second->output())))
+      << "the site no longer has the lines this test adapts";
   testing::ChildProcess nginx(
       {VARNOCK_NGINX, "-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/error.log"},
       folder + "/nginx.out");
@@ -147,7 +160,7 @@ TEST(BehindNginx, CountsClientsByTheAddressTheyReachNginxFrom) {
   // counts once, by its own address.
   for (const char* forged : {"198.51.100.20", "198.51.100.21"}) {
     EXPECT_EQ(
-        getFrom("127.0.0.1", VARNOCK_NGINX_UPSTREAM_TEST_PORT_A, "/test/online.asp",
+        getFrom("127.0.0.1", firstPort, "/test/online.asp",
                 std::string("X-Forwarded-For: ") + forged + "\r\nX-Real-IP: " + forged + "\r\n"),
         onlineCountPhrase(6));
   }
