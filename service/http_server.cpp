@@ -376,6 +376,8 @@ void HttpServer::workerLoop() {
 
 bool HttpServer::onReadable(Connection& c) {
   char buffer[4096];
+  // A client may stop sending once its request is out: what it sent is still answered.
+  bool peerStopped = false;
   // A request never needs more than the bounds, so no more is taken before it is judged;
   // what is left is reported again once the connection is rearmed.
   while (c.in.size() <= limits_.maxHeadBytes + limits_.maxBodyBytes) {
@@ -389,15 +391,18 @@ bool HttpServer::onReadable(Connection& c) {
       continue;
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       break;
+    } else if (got == 0) {
+      peerStopped = true;  // the peer closed or stopped sending, or the sweep cut it
+      break;
     } else {
-      return false;  // the peer closed, the connection failed, or the sweep cut it
+      return false;
     }
   }
   for (;;) {
     const Framing state = frameRequest(c.in, c.frame, limits_);
     switch (state) {
       case Framing::kIncomplete:
-        return true;
+        return !peerStopped;
       case Framing::kComplete:
         break;
       default:
@@ -405,7 +410,8 @@ bool HttpServer::onReadable(Connection& c) {
         return false;
     }
     ++c.served;
-    const bool closeAfter = c.served >= limits_.maxRequestsPerConnection || stopping_;
+    const bool closeAfter =
+        c.served >= limits_.maxRequestsPerConnection || stopping_ || peerStopped;
     ConnectionStream stream(c, SteadyClock::now() + limits_.ioTimeout);
     bool clientClosed = false;
     const bool answered = process_request(stream, closeAfter, clientClosed, nullptr);

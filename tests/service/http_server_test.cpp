@@ -128,6 +128,23 @@ TEST(HttpServer, BoundsTheRequestHead) {
   }
 }
 
+TEST(HttpServer, AnswersAClientThatStopsSendingAfterItsRequest) {
+  HttpLimits limits;
+  limits.workers = 1;
+  RunningServer server(limits);
+  ASSERT_GT(server.port(), 0);
+  const int fd = connectTo(server.port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /page HTTP/1.0\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
+  const Received received = receiveUntilClosed(fd, 5s);
+  ::close(fd);
+  EXPECT_TRUE(received.closed);
+  EXPECT_EQ(received.bytes.substr(0, received.bytes.find("\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(received.bytes.substr(received.bytes.size() - 4), "page");
+}
+
 TEST(HttpServer, ClosesHeadsThatStallAndIdleConnections) {
   HttpLimits limits;
   limits.workers = 1;
