@@ -196,6 +196,20 @@ TEST(NumberRounding, HalfAwayFromZeroAtGivenDigits) {
   EXPECT_FALSE(std::signbit(varnock::round(-0.0, 2)));
 }
 
+// The result is compared as the call returns it, never stored first. In x87 code it comes back
+// in an 80-bit register: 2.345 rounded to 2 digits is then 2.35 plus bits a double cannot hold,
+// and differs from the double 2.35.
+TEST(NumberRounding, ResultIsTheDoubleItPrintsAs) {
+  struct Case {
+    double x;
+    int digits;
+    double expected;
+  } cases[] = {{2.345, 2, 2.35}, {1.005, 2, 1.01}, {-0.285, 2, -0.29}, {1.15, 1, 1.2}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(varnock::round(c.x, c.digits) == c.expected) << c.x << " to " << c.digits;
+  }
+}
+
 TEST(NumberRounding, PickBoxChainPrintsMetres) {
   // Millimetres read from a drawing, divided to metres, rounded and printed.
   struct Case {
