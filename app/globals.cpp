@@ -1,5 +1,7 @@
 #include "app/globals.h"
 
+#include "platform/decor/button_decorator.h"
+#include "platform/decor/label_decorator.h"
 #include "platform/inet/resumable_downloader.h"
 #include "platform/skin/skin_loading.h"
 
@@ -16,13 +18,31 @@ Text g_lastSearchPage;
 Text g_downloadUrl;
 Text g_downloadTarget;
 ui::ThreadHandle g_downloadThread;
+LabelDecorator* g_thanksCaptionDecorator = nullptr;
+ButtonDecorator* g_updateButtonDecorator = nullptr;
+LabelDecorator* g_noticeLabelDecorator = nullptr;
 
 namespace {
 template <typename T>
 void release(T& buffer) {
   T().swap(buffer);
 }
+template <typename T>
+void destroy(T*& object) {
+  delete object;
+  object = nullptr;
+}
 }  // namespace
+
+void constructGlobals() {
+  g_skinModule = newSkinModule();
+  // Both labels: button-face background, the system's text colour, left and centred, no inset,
+  // a tick every 100 ms. The button: button-face face, accent RGB(58, 144, 210).
+  g_thanksCaptionDecorator = new LabelDecorator();
+  g_atlasDownloader = new ResumableDownloader();
+  g_updateButtonDecorator = new ButtonDecorator();
+  g_noticeLabelDecorator = new LabelDecorator();
+}
 
 void shutdownGlobals() {
   release(g_homePageText);
@@ -35,12 +55,14 @@ void shutdownGlobals() {
   release(g_downloadTarget);
   g_downloadThread = ui::ThreadHandle();
   // Deleting the module leaves the skin library mapped: windows keep calling into it.
-  delete g_skinModule;
-  g_skinModule = nullptr;
+  destroy(g_skinModule);
+  destroy(g_thanksCaptionDecorator);
   // A download still blocked in a read lets go of the object after that read at the latest;
   // one that does not within the wait is left to the process's end, which follows at once.
   if (g_atlasDownloader && g_atlasDownloader->stopAndWait(2000)) delete g_atlasDownloader;
   g_atlasDownloader = nullptr;
+  destroy(g_updateButtonDecorator);
+  destroy(g_noticeLabelDecorator);
 }
 
 }  // namespace varnock

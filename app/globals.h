@@ -6,9 +6,17 @@
 
 namespace varnock {
 
+class LabelDecorator;
+class ButtonDecorator;
 class ResumableDownloader;
-// The global objects made at start (the skin module is declared in platform/skin).
-extern ResumableDownloader* g_atlasDownloader;
+
+// The global objects besides g_skinModule (platform/skin), in the order they are made: made by
+// constructGlobals, used on the user-interface thread only (the downloader also by the atlas
+// download worker).
+extern LabelDecorator* g_thanksCaptionDecorator;  // caption of the ThanksWindow
+extern ResumableDownloader* g_atlasDownloader;    // the AtlasDownloaderWindow's downloads
+extern ButtonDecorator* g_updateButtonDecorator;  // the launcher's "更新" button
+extern LabelDecorator* g_noticeLabelDecorator;    // the launcher's notice line
 
 extern Text g_homePageText;     // the service's home page, written once by the launcher
 extern Text g_updateUrl;        // update address from the home page
@@ -21,8 +29,12 @@ extern Text g_downloadUrl;
 extern Text g_downloadTarget;
 extern ui::ThreadHandle g_downloadThread;
 
+// Makes the global objects, in this order: g_skinModule, g_thanksCaptionDecorator,
+// g_atlasDownloader, g_updateButtonDecorator, g_noticeLabelDecorator.
+void constructGlobals();
+
 // The exit routine registered at start: releases every global text and buffer and destroys
-// the global objects in the order they were made.
+// the global objects in the order they were made (not the reverse).
 void shutdownGlobals();
 
 }  // namespace varnock

@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/window_table.h"
-#include "platform/inet/resumable_downloader.h"
 #include "platform/skin/skin_loading.h"
 #include "platform/ui/framework.h"
 
@@ -10,13 +9,12 @@ namespace varnock {
 
 int startProgram() {
   ui::initFramework();
-  g_skinModule = newSkinModule();
-  g_atlasDownloader = new ResumableDownloader();
+  constructGlobals();
   ui::registerExitRoutine(shutdownGlobals);
   // Without the skin library windows keep their own look; nothing to report.
   (void)loadSkinLibrary();
   // Without its first window the program would wait for nothing.
-  if (!openToolbarWindow()) ui::endProgram();
+  if (!openLauncherWindow()) ui::endProgram();
   ui::runMessageLoop();
   return 0;
 }

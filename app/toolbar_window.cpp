@@ -52,6 +52,7 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
 
   control("文件框1").onDoubleClick = [this] { startSelectedFile("文件框1", kProgramsFolder); };
   control("文件框2").onDoubleClick = [this] { startSelectedFile("文件框2", kAtlasFolder); };
+  control("按钮1").onClicked = [] { openThanksWindow(); };
   control("卷帘式菜单1").onItemChosen = [](int group, int item) {
     chooseToolbarMenuItem(group, item);
   };

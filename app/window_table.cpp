@@ -3,7 +3,9 @@
 #include <array>
 #include <memory>
 
+#include "app/launcher_window.h"
 #include "app/pending_window.h"
+#include "app/thanks_window.h"
 #include "app/toolbar_window.h"
 #include "web/atlas/atlas_downloader_window.h"
 
@@ -12,6 +14,16 @@ namespace varnock {
 ui::SingleWindow& windowSlot(WindowName name) {
   static std::array<ui::SingleWindow, static_cast<std::size_t>(WindowName::Pending) + 1> slots;
   return slots[static_cast<std::size_t>(name)];
+}
+
+bool openLauncherWindow() {
+  return windowSlot(WindowName::Launcher).open([] { return std::make_unique<LauncherWindow>(); }) !=
+         nullptr;
+}
+
+bool openThanksWindow() {
+  return windowSlot(WindowName::Thanks).open([] { return std::make_unique<ThanksWindow>(); }) !=
+         nullptr;
 }
 
 bool openToolbarWindow() {

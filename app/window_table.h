@@ -23,7 +23,9 @@ enum class WindowName {
 ui::SingleWindow& windowSlot(WindowName name);
 
 // Each opens its window or brings the open one forward; false when it could not be made.
+bool openLauncherWindow();
 bool openToolbarWindow();
+bool openThanksWindow();
 bool openPendingWindow();
 bool openAtlasDownloaderWindow();
 

@@ -85,6 +85,33 @@ def tip_tile(accent):
     return pixel
 
 
+def launcher_background(x, y):
+    """A deep blue band behind the name, fading to a pale face behind the buttons."""
+    if y < 80:
+        return blend((24, 64, 120), (40, 100, 170), y / 80)
+    return blend((214, 228, 242), (236, 242, 250), min(1.0, (y - 80) / 280))
+
+
+def speaker(crossed):
+    """A 32 x 24 speaker: a box and a cone, with sound waves, or crossed out in red."""
+    def pixel(x, y):
+        dark = (40, 40, 40)
+        if 6 <= x < 11 and 8 <= y < 16:
+            return dark
+        if 11 <= x < 18 and abs(y - 12) <= (x - 11) * 0.8 + 4:
+            return dark
+        if crossed:
+            if 20 <= x < 30 and (abs((x - 20) - (y - 7)) <= 1 or abs((x - 20) - (17 - y)) <= 1) and 7 <= y <= 17:
+                return (210, 30, 30)
+        else:
+            for radius in (5, 9):
+                d = ((x - 17) ** 2 + (y - 12) ** 2) ** 0.5
+                if x > 19 and abs(d - radius) < 0.8:
+                    return dark
+        return (255, 255, 255)
+    return pixel
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -192,6 +219,9 @@ def main():
     write(os.path.join(HERE, "toolbar_background.bmp"), bmp24(200, 400, toolbar_background))
     write(os.path.join(HERE, "tip_wechat.bmp"), bmp24(110, 110, tip_tile((26, 173, 25))))
     write(os.path.join(HERE, "tip_alipay.bmp"), bmp24(110, 110, tip_tile((22, 119, 255))))
+    write(os.path.join(HERE, "launcher_background.bmp"), bmp24(232, 360, launcher_background))
+    write(os.path.join(HERE, "speaker_on.bmp"), bmp24(32, 24, speaker(False)))
+    write(os.path.join(HERE, "speaker_off.bmp"), bmp24(32, 24, speaker(True)))
     xlsx(os.path.join(RELEASE, "pz", "gcl.xlsx"))
     pdf(os.path.join(RELEASE, "TJ", "sample-atlas.pdf"),
         ["Varnock sample atlas", "Atlases downloaded with the atlas downloader are kept in this folder."])

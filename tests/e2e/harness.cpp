@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/base/wide.h"
 #include "platform/ui/roll_menu_layout.h"
@@ -247,6 +249,121 @@ HWND findWindowTitled(const wchar_t* title) {
 HWND findPopupMenu() {
   HWND menu = FindWindowW(L"#32768", nullptr);
   return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+bool runHostShell(const std::string& commandLine) {
+  std::wstring command = L"Z:\\bin\\sh -c \"" + toWide(commandLine) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &info)) {
+    return false;
+  }
+  // A Unix process's handle never signals under wine: nothing to wait on here.
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+std::string readFileBytes(const std::wstring& path) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFileBytes(const std::wstring& path, std::string_view bytes) {
+  std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ServiceProcess::ServiceProcess(const std::string& program, int port,
+                               const std::string& contentFolder, const std::string& logFile)
+    : logFile_(logFile), pidFile_(logFile + ".pid") {
+  std::error_code ignored;
+  fs::remove(windowsPath(logFile_), ignored);
+  fs::remove(windowsPath(pidFile_), ignored);
+  runHostShell("exec '" + program + "' --port " + std::to_string(port) + " --content '" +
+               contentFolder + "' >'" + logFile_ + "' 2>&1 & echo $! >'" + pidFile_ + "'");
+  serving_ = waitUntil(
+      [&] {
+        return log().find("serving") != std::string::npos &&
+               !readFileBytes(windowsPath(pidFile_)).empty();
+      },
+      10000);
+}
+
+ServiceProcess::~ServiceProcess() { stop(); }
+
+void ServiceProcess::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (readFileBytes(windowsPath(pidFile_)).empty()) return;
+  runHostShell("kill $(cat '" + pidFile_ + "')");
+  waitUntil([&] { return log().find("stopped") != std::string::npos; }, 10000);
+}
+
+std::string ServiceProcess::log() const { return readFileBytes(windowsPath(logFile_)); }
+
+int ServiceProcess::requestsFor(std::string_view path) const {
+  const std::string needle = " GET " + std::string(path) + " ";
+  const std::string all = log();
+  int count = 0;
+  for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+HWND waitForMessageBox(const wchar_t* title, DWORD milliseconds) {
+  HWND box = nullptr;
+  // Found by its title as soon as it exists; its text comes a moment later.
+  waitUntil(
+      [&] {
+        box = findWindowTitled(title);
+        return box && !messageBoxText(box).empty();
+      },
+      milliseconds);
+  return box;
+}
+
+std::string messageBoxText(HWND box) { return text(GetDlgItem(box, 0xFFFF)); }
+
+void pressMessageBoxButton(HWND box, int buttonId) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+}
+
+std::vector<COLORREF> capturePixels(HWND window) {
+  const RECT r = screenRect(window);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  std::vector<COLORREF> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* p = static_cast<const DWORD*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    pixels.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
 }
 
 }  // namespace varnock::e2e

@@ -66,6 +66,48 @@ void chooseRollMenuItem(HWND menu, int group, int item);
 // Polls until done() holds (true) or the time is over (false).
 bool waitUntil(const std::function<bool()>& done, DWORD milliseconds = 5000);
 
+// The program's service run on the host (wine starts Unix programs as well) on a port, serving
+// a content folder, logging its requests to a file. All paths are host paths. Stopped when
+// destroyed.
+class ServiceProcess {
+ public:
+  ServiceProcess(const std::string& program, int port, const std::string& contentFolder,
+                 const std::string& logFile);
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  // It said that it serves, within a few seconds of the start.
+  [[nodiscard]] bool serving() const { return serving_; }
+  // Stops it and waits until it has said so (or the time is over).
+  void stop();
+  [[nodiscard]] std::string log() const;
+  // Requests logged for exactly this path.
+  [[nodiscard]] int requestsFor(std::string_view path) const;
+
+ private:
+  std::string logFile_;
+  std::string pidFile_;
+  bool serving_ = false;
+  bool stopped_ = false;
+};
+
+// Runs a command line with the host's /bin/sh; does not wait for it.
+bool runHostShell(const std::string& commandLine);
+
+// The contents of a file (a Windows path), empty when it cannot be read.
+std::string readFileBytes(const std::wstring& path);
+void writeFileBytes(const std::wstring& path, std::string_view bytes);
+
+// The message box of any process titled exactly `title`, and its text; clicks its button
+// `buttonId` (IDOK, IDYES, IDNO).
+HWND waitForMessageBox(const wchar_t* title, DWORD milliseconds = 10000);
+std::string messageBoxText(HWND box);
+void pressMessageBoxButton(HWND box, int buttonId);
+
+// What a window shows on the screen, pixel by pixel (COLORREF values, rows from the top).
+std::vector<COLORREF> capturePixels(HWND window);
+
 // A visible top-level window of any process whose title is exactly this.
 HWND findWindowTitled(const wchar_t* title);
 // The pop-up menu window on the screen, null when none.

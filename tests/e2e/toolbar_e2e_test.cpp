@@ -14,6 +14,7 @@
 #include "appearance/skin/skin_apply.h"
 #include "appearance/skin/skin_files.h"
 #include "appearance/skinlib/skin_format.h"
+#include "forms/launcher_form.h"
 #include "forms/pending_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
@@ -46,8 +47,16 @@ class ToolbarTest : public ::testing::Test {
                                 windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
     fs::copy_file(windowsPath(MARKER_EXE), fs::path(folder_.root) / L"exe" / L"标记程序.exe");
     moveMouse(5, 900);  // away from where the toolbar goes
+    // The launcher needs the service to let the program in.
+    const std::string work = std::string(E2E_WORK_DIR) + "/" + name;
+    service_ = std::make_unique<ServiceProcess>(SERVICE_PROGRAM, SERVICE_PORT, SAMPLE_CONTENT,
+                                                work + "/service.log");
+    ASSERT_TRUE(service_->serving());
     program_ = std::make_unique<RunningProgram>(folder_.exe());
     ASSERT_TRUE(program_->started());
+    HWND launcher = program_->waitForWindow("LauncherWindow");
+    ASSERT_NE(launcher, nullptr);
+    SendMessageW(findControl(launcher, forms::launcherForm(), "按钮_进入"), BM_CLICK, 0, 0);
     toolbar_ = program_->waitForWindow("ToolbarWindow");
     ASSERT_NE(toolbar_, nullptr);
     // The placement worker puts it 300 pixels from the right edge, 1 below the top.
@@ -84,6 +93,7 @@ class ToolbarTest : public ::testing::Test {
   }
 
   ProgramFolder folder_;
+  std::unique_ptr<ServiceProcess> service_;
   std::unique_ptr<RunningProgram> program_;
   HWND toolbar_ = nullptr;
 };

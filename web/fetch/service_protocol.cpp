@@ -46,4 +46,9 @@ HomePageFields homePageFields(std::string_view pageText) {
   return fields;
 }
 
+bool isWebAddress(std::string_view address) {
+  const Text lower = asciiLower(address.substr(0, 8));
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
 }  // namespace varnock

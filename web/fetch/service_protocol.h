@@ -35,4 +35,9 @@ struct HomePageFields {
 // Each field is taken separately from the start of the whole page; a missing one is empty.
 [[nodiscard]] HomePageFields homePageFields(std::string_view pageText);
 
+// Whether an address read from the service may be opened or fetched: it starts with "http://"
+// or "https://", case ignored. Anything else (file:, a drive or UNC path, javascript:, empty)
+// would let whoever controls the answer start a local program through the shell.
+[[nodiscard]] bool isWebAddress(std::string_view address);
+
 }  // namespace varnock

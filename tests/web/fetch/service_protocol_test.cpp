@@ -56,5 +56,27 @@ TEST(HomePage, FourFieldsEachBetweenItsOwnMarkers) {
   EXPECT_EQ(sparse.noticeLine, "");
 }
 
+TEST(UpdateAddress, OnlyWebAddressesMayBeOpened) {
+  const struct {
+    const char* address;
+    bool web;
+  } cases[] = {
+      {"http://127.0.0.1:18080/", true},
+      {"HTTPS://example.test/setup.exe", true},
+      {"Http://x", true},
+      {"http:/x", false},
+      {"file:///C:/windows/notepad.exe", false},
+      {"C:\\windows\\notepad.exe", false},
+      {"\\\\server\\share\\setup.exe", false},
+      {"javascript:alert(1)", false},
+      {" http://leading-space", false},
+      {"", false},
+      {"https:", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isWebAddress(c.address), c.web) << c.address;
+  }
+}
+
 }  // namespace
 }  // namespace varnock

@@ -1,0 +1,111 @@
+#include "platform/inet/temp_file_download.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/base/handles.h"
+#include "platform/base/unique_handle.h"
+#include "platform/base/wide.h"
+#include "web/fetch/header_text.h"
+#include "web/fetch/inet_exchange.h"
+#include "web/fetch/service_protocol.h"
+
+namespace varnock {
+
+namespace {
+
+void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
+using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
+
+// Wine passes no session timeouts on to connections: each handle gets its own bounds.
+void boundWaits(HINTERNET handle) {
+  const InetExchange bounds;
+  DWORD connect = static_cast<DWORD>(bounds.connectTimeoutMs);
+  DWORD send = static_cast<DWORD>(bounds.sendTimeoutMs);
+  DWORD receive = static_cast<DWORD>(bounds.receiveTimeoutMs);
+  InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+  InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
+  InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  InternetSetOptionW(handle, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof receive);
+}
+
+std::wstring newTempPath(std::wstring_view suffix) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return {};
+  static std::atomic<unsigned> counter{0};
+  return std::wstring(folder) + L"Varnock-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(++counter) + std::wstring(suffix);
+}
+
+// Reads the whole body of an opened request into `file`; false past maxBytes or on a failure.
+bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes) {
+  std::vector<char> block(16384);
+  std::size_t total = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!InternetReadFile(request, block.data(), static_cast<DWORD>(block.size()), &read)) {
+      return false;
+    }
+    if (read == 0) return total > 0;
+    total += read;
+    if (total > maxBytes) return false;
+    DWORD written = 0;
+    if (!WriteFile(file, block.data(), read, &written, nullptr) || written != read) return false;
+  }
+}
+
+}  // namespace
+
+std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::size_t maxBytes) {
+  if (!isWebAddress(url)) return {};
+  UniqueInternet session(
+      InternetOpenW(L"Varnock", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) return {};
+  const std::wstring host = toWide(urlHost(url));
+  UniqueInternet connection(InternetConnectW(session.get(), host.c_str(),
+                                             static_cast<INTERNET_PORT>(urlPort(url)), nullptr,
+                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) return {};
+  boundWaits(connection.get());
+  const bool secure = asciiLower(left(url, 8)) == "https://";
+  // The path's bytes go on the wire as they are.
+  const Text path = urlPath(url);
+  UniqueInternet request(HttpOpenRequestA(
+      connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0),
+      0));
+  if (!request) return {};
+  boundWaits(request.get());
+  if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return {};
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                      &size, nullptr) ||
+      status != 200) {
+    return {};
+  }
+  const std::wstring target = newTempPath(suffix);
+  if (target.empty()) return {};
+  bool complete = false;
+  {
+    UniqueFileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!file) return {};
+    complete = copyBody(request.get(), file.get(), maxBytes);
+  }
+  if (!complete) {
+    DeleteFileW(target.c_str());
+    return {};
+  }
+  return target;
+}
+
+void removeTempFile(const std::wstring& path) {
+  if (!path.empty()) DeleteFileW(path.c_str());
+}
+
+}  // namespace varnock

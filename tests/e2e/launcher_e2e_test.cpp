@@ -1,0 +1,357 @@
+// The launcher of the real Varnock.exe against the program's service, with the sample content
+// and with altered home pages: the update prompt, the Update button and its busy indicator, the
+// scrolling notice, "进入", the refused update links, and a program without a connection. The
+// acknowledgements window is opened from the toolbar the launcher leads to.
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "forms/launcher_form.h"
+#include "forms/thanks_form.h"
+#include "forms/toolbar_form.h"
+#include "platform/base/wide.h"
+#include "tests/e2e/harness.h"
+
+namespace varnock::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr COLORREF kAccent = RGB(58, 144, 210);
+
+// A home page with the four fields; an empty field is left out.
+std::string homePage(const std::string& version, const std::string& url, const std::string& notes,
+                     const std::string& notice) {
+  std::string page = "<html><body>\r\n";
+  if (!version.empty()) page += "<p>最新版本：#" + version + "#</p>\r\n";
+  if (!url.empty()) page += "<p>更新地址：！" + url + "！</p>\r\n";
+  if (!notes.empty()) page += "<p>更新说明：￥" + notes + "￥</p>\r\n";
+  if (!notice.empty()) page += "<p>公告：*" + notice + "*</p>\r\n";
+  return page + "</body></html>\r\n";
+}
+
+const std::string kUpdateUrl = "http://127.0.0.1:9/setup.exe";
+
+// Points wine's browser at the logging script.
+void logTheBrowser() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0,
+                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  const std::wstring script = toWide(BROWSER_SCRIPT);
+  RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(script.c_str()),
+                 static_cast<DWORD>((script.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+std::string browserLog() { return readFileBytes(windowsPath(BROWSER_LOG)); }
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    work_ = std::string(E2E_WORK_DIR) + "/launcher/" + name;
+    std::error_code ignored;
+    fs::remove_all(windowsPath(work_), ignored);
+    folder_ = makeProgramFolder(windowsPath(work_) + L"\\program", windowsPath(VARNOCK_EXE),
+                                windowsPath(RELEASE_ASSETS));
+    const fs::path content = fs::path(windowsPath(work_)) / L"content";
+    const fs::path sample = windowsPath(SAMPLE_CONTENT);
+    for (const auto& entry : fs::recursive_directory_iterator(sample)) {
+      const fs::path target = content / fs::relative(entry.path(), sample);
+      if (entry.is_directory()) continue;
+      fs::create_directories(target.parent_path());
+      fs::copy_file(entry.path(), target);
+    }
+    fs::remove(windowsPath(BROWSER_LOG), ignored);
+    logTheBrowser();
+    moveMouse(5, 1000);
+  }
+
+  void setHomePage(const std::string& page) {
+    writeFileBytes(windowsPath(work_ + "/content/index.html"), page);
+  }
+
+  // Starts the service on the test's content and the program; waits for the launcher.
+  void start(bool withService = true) {
+    if (withService) {
+      service_ = std::make_unique<ServiceProcess>(SERVICE_PROGRAM, SERVICE_PORT, work_ + "/content",
+                                                  work_ + "/service.log");
+      ASSERT_TRUE(service_->serving());
+    }
+    program_ = std::make_unique<RunningProgram>(folder_.exe());
+    ASSERT_TRUE(program_->started());
+    if (withService) {
+      launcher_ = program_->waitForWindow("LauncherWindow");
+      ASSERT_NE(launcher_, nullptr);
+      // The window exists while its creation still runs; the version label is written last.
+      ASSERT_TRUE(
+          waitUntil([&] { return text(control("透明标签1")) == "当前版本号：1.1"; }, 20000));
+    }
+  }
+
+  HWND control(const char* name) const {
+    return findControl(launcher_, forms::launcherForm(), name);
+  }
+
+  // The workers have written the online count (the last of them to reach the service).
+  bool waitForOnlineCount() {
+    return waitUntil([&] { return text(control("透明标签4")).rfind("当", 0) == 0; }, 15000);
+  }
+
+  // Positions of the pure accent colour in the Update button as it shows on the screen.
+  std::vector<std::size_t> accentPixels() {
+    const std::vector<COLORREF> pixels = capturePixels(control("按钮_更新"));
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (pixels[i] == kAccent) at.push_back(i);
+    }
+    return at;
+  }
+
+  HWND answerPrompt(const wchar_t* title, int button) {
+    HWND prompt = waitForMessageBox(title, 15000);
+    if (prompt) {
+      EXPECT_EQ(messageBoxText(prompt), "有新的版本！是否更新？");
+      EXPECT_EQ(GetWindow(prompt, GW_OWNER), launcher_) << "owned by the launcher";
+      pressMessageBoxButton(prompt, button);
+    }
+    return prompt;
+  }
+
+  std::string work_;
+  ProgramFolder folder_;
+  std::unique_ptr<ServiceProcess> service_;
+  std::unique_ptr<RunningProgram> program_;
+  HWND launcher_ = nullptr;
+};
+
+TEST_F(LauncherTest, SampleContentShowsVersionNotesNoticeAndCountWithoutPrompt) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const RECT r = screenRect(launcher_);
+  EXPECT_EQ(r.right - r.left, 229);
+  EXPECT_EQ(r.bottom - r.top, 385);
+  EXPECT_FALSE(GetWindowLongPtrW(launcher_, GWL_STYLE) & WS_CAPTION);
+  EXPECT_FALSE(GetWindowLongPtrW(launcher_, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(text(control("透明标签1")), "当前版本号：1.1");
+  const std::string sample =
+      readFileBytes(windowsPath(std::string(SAMPLE_CONTENT) + "/index.html"));
+  const auto between = [&](const std::string& mark) {
+    const std::size_t open = sample.find(mark);
+    const std::size_t close = sample.find(mark, open + mark.size());
+    return sample.substr(open + mark.size(), close - open - mark.size());
+  };
+  EXPECT_EQ(text(control("编辑框_更新说明")), between("￥"));
+  EXPECT_TRUE(waitUntil([&] { return text(control("透明标签3")) == between("*"); }));
+  ASSERT_TRUE(waitForOnlineCount());
+  EXPECT_EQ(text(control("透明标签4")), "当前有1人在线");
+  EXPECT_EQ(waitForMessageBox(L"新版本：1.1", 1500), nullptr) << "1.1 is this version";
+  EXPECT_FALSE(IsWindowVisible(control("按钮_更新")));
+}
+
+TEST_F(LauncherTest, NoticeMovesAndStandsStillUnderThePointer) {
+  setHomePage(homePage("1.1", kUpdateUrl, "", "欢迎使用 Varnock 造价工具箱"));
+  ASSERT_NO_FATAL_FAILURE(start());
+  HWND notice = control("透明标签3");
+  ASSERT_TRUE(waitUntil([&] { return text(notice) == "欢迎使用 Varnock 造价工具箱"; }));
+  std::vector<COLORREF> before = capturePixels(notice);
+  EXPECT_TRUE(waitUntil([&] { return capturePixels(notice) != before; })) << "the text moves";
+
+  const RECT r = screenRect(notice);
+  moveMouse(r.left + 100, r.top + 12);
+  moveMouse(r.left + 101, r.top + 12);
+  // Resting 50 ms stops it: two captures a few ticks apart are then the same.
+  bool stood = waitUntil(
+      [&] {
+        before = capturePixels(notice);
+        Sleep(350);
+        return capturePixels(notice) == before;
+      },
+      8000);
+  EXPECT_TRUE(stood) << "the text stands still while the pointer rests on it";
+  moveMouse(5, 1000);
+  EXPECT_TRUE(waitUntil([&] { return capturePixels(notice) != before; })) << "and goes on after";
+}
+
+TEST_F(LauncherTest, NewerVersionAnsweredNoShowsUpdateWithTurningIndicator) {
+  setHomePage(homePage("1.2", kUpdateUrl, "修正了计算器", "公告"));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NE(answerPrompt(L"新版本：1.2", IDNO), nullptr);
+  HWND update = control("按钮_更新");
+  ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
+  std::vector<std::size_t> first;
+  ASSERT_TRUE(waitUntil([&] { return !(first = accentPixels()).empty(); }));
+  // The strongest square moves on every 180 ms: a capture 200 ms later has it elsewhere.
+  Sleep(200);
+  const std::vector<std::size_t> second = accentPixels();
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(browserLog(), "") << "No opens nothing";
+}
+
+TEST_F(LauncherTest, NewerVersionAnsweredYesOpensTheAddressAndUpdateOpensItAgain) {
+  setHomePage(homePage("1.2", kUpdateUrl, "修正了计算器", "公告"));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NE(answerPrompt(L"新版本：1.2", IDYES), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return browserLog().find(kUpdateUrl) != std::string::npos; }, 10000))
+      << browserLog();
+  HWND update = control("按钮_更新");
+  ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
+  fs::remove(windowsPath(BROWSER_LOG));
+  SendMessageW(update, BM_CLICK, 0, 0);
+  EXPECT_TRUE(waitUntil([&] { return browserLog().find(kUpdateUrl) != std::string::npos; }, 10000));
+}
+
+TEST_F(LauncherTest, SameOrUnreadableVersionOffersNothing) {
+  for (const char* version : {"1.1", "abc"}) {
+    SCOPED_TRACE(version);
+    setHomePage(homePage(version, kUpdateUrl, "说明", "公告"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitForOnlineCount());
+    // The prompt would be titled with the number read: 1.1, or 0 for letters.
+    EXPECT_FALSE(waitUntil(
+        [] { return findWindowTitled(L"新版本：1.1") || findWindowTitled(L"新版本：0"); }, 1500));
+    EXPECT_FALSE(IsWindowVisible(control("按钮_更新")));
+    program_.reset();
+    service_.reset();
+  }
+}
+
+TEST_F(LauncherTest, WithoutNotesTheUpdateButtonShowsNoIndicator) {
+  setHomePage(homePage("2", kUpdateUrl, "", "公告"));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NE(answerPrompt(L"新版本：2", IDNO), nullptr);
+  HWND update = control("按钮_更新");
+  ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
+  ASSERT_TRUE(waitUntil([&] { return text(update) == "更新"; }));
+  Sleep(200);  // a step of the indicator, were it on
+  EXPECT_TRUE(accentPixels().empty());
+  EXPECT_TRUE(accentPixels().empty());
+}
+
+TEST_F(LauncherTest, AnUpdateLinkThatIsNoWebAddressIsNeverOpened) {
+  setHomePage(homePage("1.2", "file:///C:/windows/notepad.exe", "说明", "公告"));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NE(answerPrompt(L"新版本：1.2", IDYES), nullptr);
+  HWND update = control("按钮_更新");
+  ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
+  SendMessageW(update, BM_CLICK, 0, 0);
+  EXPECT_FALSE(waitUntil([] { return !browserLog().empty(); }, 2000)) << browserLog();
+  EXPECT_EQ(FindWindowW(L"Notepad", nullptr), nullptr);
+}
+
+TEST_F(LauncherTest, EnterOpensTheToolbarWithTheLaunchersCountAndClosesTheLauncher) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(waitForOnlineCount());
+  const std::string count = text(control("透明标签4"));
+  SendMessageW(control("按钮_进入"), BM_CLICK, 0, 0);
+  HWND toolbar = program_->waitForWindow("ToolbarWindow");
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(text(findControl(toolbar, forms::toolbarForm(), "透明标签4")), count);
+  EXPECT_TRUE(waitUntil([&] { return program_->countWindows("LauncherWindow") == 0; }));
+  EXPECT_EQ(program_->waitForExit(0), STILL_ACTIVE);
+}
+
+TEST_F(LauncherTest, ThanksWindowOpensOnceFromTheToolbar) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  SendMessageW(control("按钮_进入"), BM_CLICK, 0, 0);
+  HWND toolbar = program_->waitForWindow("ToolbarWindow");
+  ASSERT_NE(toolbar, nullptr);
+  HWND thanksButton = findControl(toolbar, forms::toolbarForm(), "按钮1");
+  SendMessageW(findControl(toolbar, forms::toolbarForm(), "按钮5"), BM_CLICK, 0, 0);
+  SendMessageW(thanksButton, BM_CLICK, 0, 0);
+  HWND thanks = program_->waitForWindow("ThanksWindow");
+  ASSERT_NE(thanks, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return text(thanks) == "鸣谢"; }));
+  HWND list = findControl(thanks, forms::thanksForm(), "超级列表框_鸣谢");
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_TRUE(waitUntil([&] { return service_->requestsFor("/test/1.MP3") == 1; }));
+  SendMessageW(thanksButton, BM_CLICK, 0, 0);
+  EXPECT_EQ(program_->countWindows("ThanksWindow"), 1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << "no second fill";
+  EXPECT_EQ(service_->requestsFor("/test/mx.txt"), 1);
+  EXPECT_FALSE(waitUntil([&] { return service_->requestsFor("/test/1.MP3") > 1; }, 1000))
+      << "no second player";
+}
+
+TEST_F(LauncherTest, WithoutConnectionItSaysSoAndEndsWithCodeZero) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  HWND box = waitForMessageBox(L"信息：", 30000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "未连接网络或网络不稳定，即将关闭！");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  pressMessageBoxButton(box, IDOK);
+  EXPECT_EQ(program_->waitForExit(10000), 0u);
+  EXPECT_EQ(program_->countWindows("ToolbarWindow"), 0);
+}
+
+// A server that takes connections and reads requests but never answers.
+class SilentServer {
+ public:
+  explicit SilentServer(int port) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(listener_, 8) == 0;
+    thread_ = std::thread([this] {
+      for (;;) {
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) return;
+        clients_.push_back(client);
+        char buffer[4096];
+        // One request per connection: the request line is in its first bytes.
+        const int got = recv(client, buffer, sizeof buffer, 0);
+        if (got > 0 && std::string(buffer, static_cast<std::size_t>(got)).rfind("GET / ", 0) == 0) {
+          ++homeRequests_;
+        }
+      }
+    });
+  }
+  ~SilentServer() {
+    closesocket(listener_);
+    thread_.join();
+    for (SOCKET client : clients_) closesocket(client);
+    WSACleanup();
+  }
+  bool listening() const { return listening_; }
+  // Requests for "/": the connection test's, and the home page's if one were made.
+  int homeRequests() const { return homeRequests_; }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  bool listening_ = false;
+  std::atomic<int> homeRequests_{0};
+  std::vector<SOCKET> clients_;
+  std::thread thread_;
+};
+
+TEST_F(LauncherTest, ASilentServerCostsSecondsAndNoHomePageRequestFollows) {
+  SilentServer server(SERVICE_PORT);
+  ASSERT_TRUE(server.listening());
+  const DWORD started = GetTickCount();
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  HWND box = waitForMessageBox(L"信息：", 90000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_LT(GetTickCount() - started, 60000u);
+  EXPECT_EQ(messageBoxText(box), "未连接网络或网络不稳定，即将关闭！");
+  EXPECT_EQ(server.homeRequests(), 1) << "the connection test only; no home-page request";
+  pressMessageBoxButton(box, IDOK);
+  EXPECT_EQ(program_->waitForExit(10000), 0u);
+}
+
+}  // namespace
+}  // namespace varnock::e2e
