@@ -93,7 +93,7 @@ TEST(Installer, InstallsStartsAndUninstallsKeepingTheUsersFiles) {
   {
     RunningProgram program((folder / L"Varnock.exe").wstring());
     ASSERT_TRUE(program.started());
-    EXPECT_NE(program.waitForWindow("ToolbarWindow", 30000), nullptr);
+    EXPECT_NE(program.waitForWindow("LauncherWindow", 30000), nullptr);
   }  // ended here
 
   // What the user added to TJ\ and exe\ after installing.
