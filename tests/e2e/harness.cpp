@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "forms/launcher_form.h"
 #include "platform/base/wide.h"
 #include "platform/ui/roll_menu_layout.h"
 
@@ -17,6 +18,12 @@ std::wstring windowsPath(std::string_view unixPath) {
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';
   }
+  return path;
+}
+
+std::string hostPath(const std::wstring& windowsPath) {
+  std::string path = fromWide(windowsPath.substr(windowsPath.rfind(L"Z:", 0) == 0 ? 2 : 0));
+  std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
 
@@ -314,6 +321,26 @@ int ServiceProcess::requestsFor(std::string_view path) const {
     ++count;
   }
   return count;
+}
+
+std::unique_ptr<ServiceProcess> startSampleService(const std::string& logFile) {
+  return std::make_unique<ServiceProcess>(SERVICE_PROGRAM, SERVICE_PORT, SAMPLE_CONTENT, logFile);
+}
+
+HWND enterToolbar(const RunningProgram& program) {
+  HWND launcher = program.waitForWindow("LauncherWindow", 20000);
+  if (!launcher) return nullptr;
+  HWND enter = findControl(launcher, forms::launcherForm(), "按钮_进入");
+  // The launcher exists while its creation (connection test, home page) still runs.
+  if (!waitUntil(
+          [&] {
+            return text(findControl(launcher, forms::launcherForm(), "透明标签1")) != "当前版本：";
+          },
+          20000)) {
+    return nullptr;
+  }
+  SendMessageW(enter, BM_CLICK, 0, 0);
+  return program.waitForWindow("ToolbarWindow", 20000);
 }
 
 HWND waitForMessageBox(const wchar_t* title, DWORD milliseconds) {

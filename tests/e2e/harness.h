@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace varnock::e2e {
 
 // Wine maps the Unix root to drive Z:.
 std::wstring windowsPath(std::string_view unixPath);
+// The host path of a path on drive Z:.
+std::string hostPath(const std::wstring& windowsPath);
 
 // A program folder of the test: Varnock.exe with exe\, TJ\ and pz\gcl.xlsx beside it.
 struct ProgramFolder {
@@ -91,6 +94,13 @@ class ServiceProcess {
   bool serving_ = false;
   bool stopped_ = false;
 };
+
+// The program's service on the sample content, on the port built into the program, logging to
+// logFile (a host path): what a test needs to get past the launcher's connection test.
+std::unique_ptr<ServiceProcess> startSampleService(const std::string& logFile);
+// Waits for the program's launcher, presses its "进入" and waits for the toolbar; null when
+// either does not come.
+HWND enterToolbar(const RunningProgram& program);
 
 // Runs a command line with the host's /bin/sh; does not wait for it.
 bool runHostShell(const std::string& commandLine);

@@ -14,7 +14,6 @@
 #include "appearance/skin/skin_apply.h"
 #include "appearance/skin/skin_files.h"
 #include "appearance/skinlib/skin_format.h"
-#include "forms/launcher_form.h"
 #include "forms/pending_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
@@ -48,16 +47,11 @@ class ToolbarTest : public ::testing::Test {
     fs::copy_file(windowsPath(MARKER_EXE), fs::path(folder_.root) / L"exe" / L"标记程序.exe");
     moveMouse(5, 900);  // away from where the toolbar goes
     // The launcher needs the service to let the program in.
-    const std::string work = std::string(E2E_WORK_DIR) + "/" + name;
-    service_ = std::make_unique<ServiceProcess>(SERVICE_PROGRAM, SERVICE_PORT, SAMPLE_CONTENT,
-                                                work + "/service.log");
+    service_ = startSampleService(std::string(E2E_WORK_DIR) + "/" + name + "/service.log");
     ASSERT_TRUE(service_->serving());
     program_ = std::make_unique<RunningProgram>(folder_.exe());
     ASSERT_TRUE(program_->started());
-    HWND launcher = program_->waitForWindow("LauncherWindow");
-    ASSERT_NE(launcher, nullptr);
-    SendMessageW(findControl(launcher, forms::launcherForm(), "按钮_进入"), BM_CLICK, 0, 0);
-    toolbar_ = program_->waitForWindow("ToolbarWindow");
+    toolbar_ = enterToolbar(*program_);
     ASSERT_NE(toolbar_, nullptr);
     // The placement worker puts it 300 pixels from the right edge, 1 below the top.
     ASSERT_TRUE(waitUntil([&] {

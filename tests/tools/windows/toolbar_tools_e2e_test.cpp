@@ -24,9 +24,12 @@ class ToolMenuTest : public ::testing::Test {
     folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\tool_menu",
                                 windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
     moveMouse(5, 900);
+    // The program comes in through its launcher, which needs the service.
+    service_ = startSampleService(hostPath(folder_.root) + ".service.log");
+    ASSERT_TRUE(service_->serving());
     program_ = std::make_unique<RunningProgram>(folder_.exe());
     ASSERT_TRUE(program_->started());
-    toolbar_ = program_->waitForWindow("ToolbarWindow");
+    toolbar_ = enterToolbar(*program_);
     ASSERT_NE(toolbar_, nullptr);
     ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 1; }));
   }
@@ -36,6 +39,7 @@ class ToolMenuTest : public ::testing::Test {
   }
 
   ProgramFolder folder_;
+  std::unique_ptr<ServiceProcess> service_;
   std::unique_ptr<RunningProgram> program_;
   HWND toolbar_ = nullptr;
 };

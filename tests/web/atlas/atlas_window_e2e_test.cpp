@@ -76,9 +76,12 @@ class AtlasWindowTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(tj(), ignored);  // the window makes it
     moveMouse(5, 900);
+    // The program comes in through its launcher, which needs the service.
+    service_ = startSampleService(hostPath(folder_.root) + ".service.log");
+    ASSERT_TRUE(service_->serving());
     program_ = std::make_unique<RunningProgram>(folder_.exe());
     ASSERT_TRUE(program_->started());
-    toolbar_ = program_->waitForWindow("ToolbarWindow");
+    toolbar_ = enterToolbar(*program_);
     ASSERT_NE(toolbar_, nullptr);
     ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 1; }));
     ASSERT_NO_FATAL_FAILURE(openWindow());
@@ -195,6 +198,7 @@ class AtlasWindowTest : public ::testing::Test {
   }
 
   ProgramFolder folder_;
+  std::unique_ptr<ServiceProcess> service_;
   std::unique_ptr<RunningProgram> program_;
   HWND toolbar_ = nullptr;
   HWND window_ = nullptr;

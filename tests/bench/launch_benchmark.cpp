@@ -1,0 +1,147 @@
+// Start-up and idle figures of the real Varnock.exe, printed, not judged:
+//  - from process start to the launcher's picture on the screen, beside a bare borderless window
+//    of the same size made by a minimal program (median of several runs, taken in turns);
+//  - processor time of the idle launcher (notice scrolling, busy indicator turning) and of the
+//    idle toolbar (online count every 3 seconds) over 30 seconds each.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "forms/launcher_form.h"
+#include "platform/base/wide.h"
+#include "tests/e2e/harness.h"
+
+using namespace varnock;
+using namespace varnock::e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(24, 64, 120);  // top rows of both windows
+
+double nowMs() {
+  LARGE_INTEGER frequency, counter;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&counter);
+  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Milliseconds from the start of `exe` until the screen's centre-top of a 229 x 385 window shows
+// the background colour; -1 on timeout.
+double timeToPainted(const std::wstring& exe) {
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - 229) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - 385) / 2;
+  const double start = nowMs();
+  RunningProgram program(exe);
+  if (!program.started()) return -1;
+  HDC screen = GetDC(nullptr);
+  double painted = -1;
+  while (nowMs() - start < 30000) {
+    if (GetPixel(screen, left + 200, top + 1) == kBackground) {
+      painted = nowMs() - start;
+      break;
+    }
+    Sleep(2);
+  }
+  ReleaseDC(nullptr, screen);
+  return painted;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double processorMs(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
+  auto ms = [](FILETIME t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr,
+                 "usage: launch_benchmark VARNOCK_EXE BARE_EXE SERVICE PORT WORK_DIR (host paths "
+                 "for SERVICE and WORK_DIR)\n");
+    return 2;
+  }
+  const std::wstring varnock = argv[1];
+  const std::wstring bare = argv[2];
+  const std::string service = fromWide(argv[3]);
+  const int port = _wtoi(argv[4]);
+  const std::string work = fromWide(argv[5]);
+  const int runs = 5;
+
+  // The home page offers 1.2 with notes: after "否" the busy indicator turns.
+  const fs::path content = fs::path(windowsPath(work)) / L"content";
+  fs::create_directories(content / L"test");
+  writeFileBytes((content / L"index.html").wstring(),
+                 "<p>#1.2#</p><p>！http://127.0.0.1:9/！</p><p>￥新版本说明￥</p>"
+                 "<p>*欢迎使用 Varnock 造价工具箱，图集每周更新*</p>");
+  ServiceProcess server(service, port, work + "/content", work + "/service.log");
+  if (!server.serving()) {
+    std::fprintf(stderr, "launch_benchmark: the service did not start\n");
+    return 1;
+  }
+
+  std::vector<double> launcher, plain;
+  for (int i = 0; i < runs; ++i) {
+    plain.push_back(timeToPainted(bare));
+    launcher.push_back(timeToPainted(varnock));
+    // Each launcher run leaves its prompt: the programs end with their RunningProgram.
+  }
+  std::printf("start to painted: launcher %.0f ms, bare borderless window %.0f ms (median of %d)\n",
+              median(launcher), median(plain), runs);
+  std::printf("start to painted: launcher / bare = %.2f\n", median(launcher) / median(plain));
+
+  RunningProgram program(varnock);
+  HWND window = program.waitForWindow("LauncherWindow", 30000);
+  HWND prompt = waitForMessageBox(L"新版本：1.2", 30000);
+  if (!window || !prompt) {
+    std::fprintf(stderr, "launch_benchmark: no launcher or no prompt\n");
+    return 1;
+  }
+  pressMessageBoxButton(prompt, IDNO);
+  Sleep(2000);  // settle: the workers are done, the indicator and the notice run
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.id());
+  const int seconds = 30;
+  double before = processorMs(process);
+  double wall = nowMs();
+  Sleep(seconds * 1000);
+  double used = processorMs(process) - before;
+  wall = nowMs() - wall;
+  std::printf(
+      "idle launcher (notice scrolling, busy indicator turning): %.0f ms processor in %.0f s "
+      "= %.2f %% of one core\n",
+      used, wall / 1000, 100.0 * used / wall);
+
+  SendMessageW(findControl(window, forms::launcherForm(), "按钮_进入"), BM_CLICK, 0, 0);
+  if (!program.waitForWindow("ToolbarWindow", 30000)) {
+    std::fprintf(stderr, "launch_benchmark: no toolbar\n");
+    return 1;
+  }
+  moveMouse(5, 1000);
+  Sleep(2000);
+  before = processorMs(process);
+  wall = nowMs();
+  Sleep(seconds * 1000);
+  used = processorMs(process) - before;
+  wall = nowMs() - wall;
+  std::printf(
+      "idle toolbar (online count every 3 s): %.0f ms processor in %.0f s = %.2f %% of one "
+      "core\n",
+      used, wall / 1000, 100.0 * used / wall);
+  CloseHandle(process);
+  return 0;
+}
