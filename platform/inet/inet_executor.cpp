@@ -54,6 +54,7 @@ Text rawResponseHeaders(HINTERNET request) {
 // functions would turn it back into bytes through the system code page, and GBK text would
 // leave as "??" wherever that code page is not 936.
 InetOutcome runInetExchange(const InetExchange& exchange) {
+  const ULONGLONG started = GetTickCount64();
   InetOutcome outcome;
   const bool viaProxy = exchange.accessType == kAccessProxy;
   UniqueInternet session(InternetOpenA(
@@ -95,10 +96,18 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
                        : nullptr,
                    exchange.sendBody ? static_cast<DWORD>(exchange.body.size()) : 0);
 
+  // Only what has arrived is read: a read of a whole block could wait for a server that sends a
+  // byte at a time far beyond the deadline.
   char block[1024];
   for (;;) {
+    if (GetTickCount64() - started >= static_cast<ULONGLONG>(kPageReadDeadlineMs)) break;
+    const std::size_t room = kMaxPageBytes - outcome.body.size();
+    if (room == 0) break;
+    DWORD available = 0;
+    if (!InternetQueryDataAvailable(request.get(), &available, 0, 0) || available == 0) break;
     DWORD read = 0;
-    if (!InternetReadFile(request.get(), block, sizeof block, &read) || read == 0) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>({available, sizeof block, room}));
+    if (!InternetReadFile(request.get(), block, want, &read) || read == 0) {
       break;
     }
     outcome.body.append(block, read);

@@ -55,6 +55,7 @@ bool WinHttpPlatform::crackUrl(const Text& url, UrlParts& parts) {
 }
 
 bool WinHttpPlatform::openSession(const Text& proxyName) {
+  started_ = GetTickCount64();
   if (proxyName.empty()) {
     session_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
@@ -132,6 +133,10 @@ bool WinHttpPlatform::sendRequest(const Bytes& body) {
 
 bool WinHttpPlatform::receiveResponse() {
   return WinHttpReceiveResponse(request_.get(), nullptr) != FALSE;
+}
+
+bool WinHttpPlatform::pastReadDeadline() {
+  return GetTickCount64() - started_ >= static_cast<unsigned long long>(kPageReadDeadlineMs);
 }
 
 bool WinHttpPlatform::queryDataAvailable(unsigned long& available) {

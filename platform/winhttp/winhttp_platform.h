@@ -36,8 +36,10 @@ class WinHttpPlatform final : public HttpPlatform {
   bool queryRawHeaders(Text& block) override;
   void closeAll() override;
   void processPendingEvents() override;
+  bool pastReadDeadline() override;
 
  private:
+  unsigned long long started_ = 0;  // tick count when the session was opened
   UniqueWinHttpHandle session_;
   UniqueWinHttpHandle connection_;
   UniqueWinHttpHandle request_;

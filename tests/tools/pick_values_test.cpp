@@ -60,6 +60,30 @@ TEST(PickBox, AppendedTextForPickedTexts) {
   }
 }
 
+// A number beyond the single-precision range would print as "inf": nothing is appended and the
+// pick is reported out of range. The converted values start from a whole number and always fit.
+TEST(PickBox, ValuesBeyondSinglePrecisionAppendNothing) {
+  const struct {
+    const char* picked;
+    PickSettings settings;
+    bool outOfRange;
+    const char* appended;
+  } cases[] = {
+      {"1e39", kPlain, true, ""},
+      {"-1e39", kPlain, true, ""},
+      {"3.5e38", kPlain, true, ""},
+      {"99999999999999999999999999999999999999999", kPlain, true, ""},
+      {"3.4e38", kPlain, false, "3.399999952144e+038+"},
+      {"1e39", kMetres, false, "0+"},
+      {"99999999999999999999999999999999999999999", kMetres, false, "2.14748e+006+"},
+      {"", kPlain, false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pickOutOfRange(c.picked, c.settings), c.outOfRange) << c.picked;
+    EXPECT_EQ(pickAppendText(c.picked, c.settings), c.appended) << c.picked;
+  }
+}
+
 TEST(PickBox, BracketsCarryTheSelectedOperator) {
   const struct {
     int operatorIndex;

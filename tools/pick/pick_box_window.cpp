@@ -52,7 +52,11 @@ void PickBoxWindow::finishPick() {
   if (!picked.empty()) {
     const PickSettings settings{control("选择框1").checked(), control("单选框2").checked(),
                                 control("组合框1").selectedIndex()};
-    control("编辑框1").appendText(pickAppendText(picked, settings));
+    if (pickOutOfRange(picked, settings)) {
+      control("透明标签2").setText(kPickOutOfRangeText);
+    } else {
+      control("编辑框1").appendText(pickAppendText(picked, settings));
+    }
     // An F1 whose copy fails then finds nothing, instead of the value picked now.
     ui::setClipboardText("");
   }

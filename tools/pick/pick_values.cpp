@@ -1,5 +1,7 @@
 #include "tools/pick/pick_values.h"
 
+#include <cmath>
+
 #include "text/numbers.h"
 
 namespace varnock {
@@ -10,8 +12,10 @@ PickCandidates pickCandidates(const std::string& picked) {
   // The converted values go through single precision: that is what decides 6 printed digits.
   const float metres = static_cast<float>(round(millimetres / 1000.0, 2));
   const float squareMetres = static_cast<float>(round(millimetres / 1000000.0, 2));
-  const double plain = round(static_cast<double>(toFloat(picked)), 2);
-  return {floatToText(metres), floatToText(squareMetres), doubleToText(plain)};
+  const float value = toFloat(picked);
+  const double plain = round(static_cast<double>(value), 2);
+  return {floatToText(metres), floatToText(squareMetres), doubleToText(plain),
+          !std::isfinite(value)};
 }
 
 const char* pickOperator(int index) {
@@ -19,8 +23,12 @@ const char* pickOperator(int index) {
   return (index >= 0 && index < 4) ? kOperators[index] : kOperators[0];
 }
 
+bool pickOutOfRange(const std::string& picked, const PickSettings& settings) {
+  return !picked.empty() && !settings.convert && pickCandidates(picked).plainOutOfRange;
+}
+
 std::string pickAppendText(const std::string& picked, const PickSettings& settings) {
-  if (picked.empty()) {
+  if (picked.empty() || pickOutOfRange(picked, settings)) {
     return {};
   }
   const PickCandidates candidates = pickCandidates(picked);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "text/text.h"
+#include "web/fetch/page_limits.h"
 
 namespace varnock {
 
@@ -24,6 +25,16 @@ inline constexpr std::uint32_t kSecurityFlagIgnoreRedirectToHttps = 0x00004000u;
 inline constexpr int kAccessDirect = 1;
 inline constexpr int kAccessProxy = 3;
 
+inline constexpr int kInetConnectTimeoutMs = 15000;
+inline constexpr int kInetSendTimeoutMs = 30000;
+inline constexpr int kInetReceiveTimeoutMs = 30000;
+
+// The longest one exchange with the default bounds can take, whatever the server does:
+// connecting, sending, the wait for the response head, then reading until the page's deadline
+// and one last wait for data (plus time for the platform's own work).
+inline constexpr int kInetExchangeBoundMs =
+    kInetConnectTimeoutMs + kInetSendTimeoutMs + kPageReadDeadlineMs + kInetReceiveTimeoutMs + 5000;
+
 struct InetExchange {
   Text agent;
   int accessType = kAccessDirect;
@@ -41,15 +52,17 @@ struct InetExchange {
   Bytes body;
   // Bounds in milliseconds on connecting, sending and each wait for data, so that a silent
   // server cannot hold the caller forever.
-  int connectTimeoutMs = 15000;
-  int sendTimeoutMs = 30000;
-  int receiveTimeoutMs = 30000;
+  int connectTimeoutMs = kInetConnectTimeoutMs;
+  int sendTimeoutMs = kInetSendTimeoutMs;
+  int receiveTimeoutMs = kInetReceiveTimeoutMs;
 };
 
 struct InetOutcome {
   bool opened = false;  // session, connection and request handles were all opened
-  Bytes body;           // what was read before the end or the first failure
-  Text rawHeaders;      // the response header block, whole; empty when there was no response
+  // What was read before the end or the first failure; reading also stops, as after a
+  // failure, at kMaxPageBytes or kPageReadDeadlineMs after the exchange began.
+  Bytes body;
+  Text rawHeaders;  // the response header block, whole; empty when there was no response
 };
 
 using InetExecutor = std::function<InetOutcome(const InetExchange&)>;

@@ -5,51 +5,41 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "web/regex/regex.h"
 
 namespace varnock::regex {
 
-// Appends replacement to out with its $ sequences expanded for match m over subject, whose
-// spans are indexes into subject. $nn names group nn when there are that many groups, else $n
-// group n; a $ that starts no sequence is kept as it is. False, with out left part-written,
-// when out would grow beyond limit.
-template <class CharT>
-[[nodiscard]] bool appendExpansion(std::basic_string<CharT>& out,
-                                   std::basic_string_view<CharT> subject, const Match& m,
-                                   std::basic_string_view<CharT> replacement, size_t limit) {
+// Hands emit the pieces of replacement with its $ sequences expanded for match m over subject,
+// whose spans are indexes into subject. $nn names group nn when there are that many groups,
+// else $n group n; a $ that starts no sequence is kept as it is.
+template <class CharT, class Emit>
+void expandReplacement(std::basic_string_view<CharT> subject, const Match& m,
+                       std::basic_string_view<CharT> replacement, Emit&& emit) {
   const int groups = static_cast<int>(m.spans.size()) - 1;
-  bool fits = true;
-  auto append = [&](std::basic_string_view<CharT> piece) {
-    if (!fits || piece.size() > limit - std::min(limit, out.size())) {
-      fits = false;
-      return;
-    }
-    out.append(piece);
+  auto emitSpan = [&](const Span& span) {
+    if (span.matched()) emit(subject.substr(span.start, span.end - span.start));
   };
-  auto appendSpan = [&](const Span& span) {
-    if (span.matched()) append(subject.substr(span.start, span.end - span.start));
-  };
-  for (size_t i = 0; i < replacement.size() && fits; ++i) {
+  for (size_t i = 0; i < replacement.size(); ++i) {
     const CharT c = replacement[i];
     if (c != CharT('$') || i + 1 >= replacement.size()) {
-      append(replacement.substr(i, 1));
+      emit(replacement.substr(i, 1));
       continue;
     }
     const CharT next = replacement[i + 1];
     if (next == CharT('$')) {
-      append(replacement.substr(i, 1));
+      emit(replacement.substr(i, 1));
       ++i;
     } else if (next == CharT('&')) {
-      appendSpan(m.spans[0]);
+      emitSpan(m.spans[0]);
       ++i;
     } else if (next == CharT('`')) {
-      append(subject.substr(0, m.spans[0].start));
+      emit(subject.substr(0, m.spans[0].start));
       ++i;
     } else if (next == CharT('\'')) {
-      append(subject.substr(m.spans[0].end));
+      emit(subject.substr(m.spans[0].end));
       ++i;
     } else if (next >= CharT('0') && next <= CharT('9')) {
       const int one = next - CharT('0');
@@ -57,45 +47,45 @@ template <class CharT>
                              replacement[i + 2] <= CharT('9');
       const int two = hasSecond ? one * 10 + (replacement[i + 2] - CharT('0')) : 0;
       if (hasSecond && two >= 1 && two <= groups) {
-        appendSpan(m.spans[two]);
+        emitSpan(m.spans[two]);
         i += 2;
       } else if (one >= 1 && one <= groups) {
-        appendSpan(m.spans[one]);
+        emitSpan(m.spans[one]);
         i += 1;
       } else {
-        append(replacement.substr(i, 1));
+        emit(replacement.substr(i, 1));
       }
     } else {
-      append(replacement.substr(i, 1));
+      emit(replacement.substr(i, 1));
     }
   }
-  return fits;
 }
 
-// The subject with every match replaced by the expansion of replacement; false, with out
-// empty, when the result would be longer than limit.
+// The subject with every match replaced by the expansion of replacement. The length is worked
+// out first, so a result longer than limit fails (false, out empty) without being built.
 template <class CharT>
 [[nodiscard]] bool replaceMatches(std::basic_string_view<CharT> subject,
                                   const std::vector<Match>& matches,
                                   std::basic_string_view<CharT> replacement, size_t limit,
                                   std::basic_string<CharT>& out) {
   out.clear();
-  std::ptrdiff_t copied = 0;
-  auto fail = [&out] {
-    out.clear();
-    out.shrink_to_fit();
-    return false;
+  size_t length = 0;
+  auto count = [&](std::basic_string_view<CharT> piece) {
+    length = piece.size() > limit - std::min(limit, length) ? limit + 1 : length + piece.size();
   };
-  for (const Match& m : matches) {
-    const size_t gap = static_cast<size_t>(m.spans[0].start - copied);
-    if (gap > limit - std::min(limit, out.size())) return fail();
-    out.append(subject.substr(copied, gap));
-    if (!appendExpansion<CharT>(out, subject, m, replacement, limit)) return fail();
-    copied = m.spans[0].end;
-  }
-  const std::basic_string_view<CharT> tail = subject.substr(copied);
-  if (tail.size() > limit - std::min(limit, out.size())) return fail();
-  out.append(tail);
+  auto forEachPiece = [&](auto&& emit) {
+    std::ptrdiff_t copied = 0;
+    for (const Match& m : matches) {
+      emit(subject.substr(copied, m.spans[0].start - copied));
+      expandReplacement<CharT>(subject, m, replacement, emit);
+      copied = m.spans[0].end;
+    }
+    emit(subject.substr(copied));
+  };
+  forEachPiece(count);
+  if (length > limit) return false;
+  out.reserve(length);
+  forEachPiece([&out](std::basic_string_view<CharT> piece) { out.append(piece); });
   return true;
 }
 

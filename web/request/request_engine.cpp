@@ -1,5 +1,7 @@
 #include "web/request/request_engine.h"
 
+#include <algorithm>
+
 #include "web/fetch/header_text.h"
 #include "web/request/charset_step.h"
 #include "web/request/request_texts.h"
@@ -8,6 +10,9 @@
 namespace varnock {
 
 namespace {
+
+// The most one read asks for, whatever the platform reports as available.
+constexpr std::size_t kReadPortion = 1u << 20;
 
 // Closes the platform's handles on every way out of a request.
 class CloseOnExit {
@@ -84,11 +89,23 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
   if (!step(platform.receiveResponse())) return fail(status::kNoResponse);
 
   // A failed read keeps what was read; the response's status replaces the failure text below.
+  // Reading past the page's size or time bound counts as a failed read.
   Bytes received;
   for (;;) {
+    if (platform.pastReadDeadline()) {
+      out.status = status::kReadFailed;
+      break;
+    }
     unsigned long available = 0;
     if (!step(platform.queryDataAvailable(available)) || available < 1) break;
-    if (!step(platform.readData(available, received))) {
+    const std::size_t room = kMaxPageBytes - received.size();
+    if (room == 0) {
+      out.status = status::kReadFailed;
+      break;
+    }
+    const unsigned long want =
+        static_cast<unsigned long>(std::min<std::size_t>(available, std::min(room, kReadPortion)));
+    if (!step(platform.readData(want, received))) {
       out.status = status::kReadFailed;
       break;
     }

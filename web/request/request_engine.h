@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/text.h"
+#include "web/fetch/page_limits.h"
 
 namespace varnock {
 
@@ -52,7 +53,15 @@ class HttpPlatform {
   virtual void closeAll() = 0;
   // Lets the calling thread's pending window events run (they may start requests of their own).
   virtual void processPendingEvents() = 0;
+  // True once the body has been read for kPageReadDeadlineMs since the request began.
+  virtual bool pastReadDeadline() { return false; }
 };
+
+// The longest one webRequest can take with the default timeout, whatever the server does: the
+// resolve, connect, send and receive phases, reading until the page's deadline, one last wait
+// for data, and time for the platform's own work. A caller's own timeoutSeconds scales it.
+inline constexpr int kDefaultPhaseTimeoutMs = 30000;
+inline constexpr int kWebRequestBoundMs = 5 * kDefaultPhaseTimeoutMs + kPageReadDeadlineMs + 5000;
 
 struct WebRequestInput {
   Text url;

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "web/fetch/header_text.h"
+#include "web/request/request_engine.h"
 
 namespace varnock {
 
@@ -76,7 +77,7 @@ Text requestVerb(int method) {
 }
 
 int timeoutMilliseconds(int timeoutSeconds) {
-  if (timeoutSeconds <= 0) return 30000;
+  if (timeoutSeconds <= 0) return kDefaultPhaseTimeoutMs;
   const long long ms = static_cast<long long>(timeoutSeconds) * 1000;
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }

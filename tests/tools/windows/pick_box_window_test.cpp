@@ -7,6 +7,7 @@
 #include "platform/ui/desktop.h"
 #include "tests/tools/windows/window_test_support.h"
 #include "tools/pick/pick_box_window.h"
+#include "tools/pick/pick_values.h"
 #include "tools/tool_windows.h"
 
 namespace varnock {
@@ -83,6 +84,13 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   test::click(pickBox->control("选择框1"));
   ASSERT_TRUE(pressF1In(L"3.14159"));
   EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/");
+  // A value beyond the single-precision range appends nothing and says so where the picked
+  // value shows.
+  ASSERT_TRUE(pressF1In(L"1e39"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/");
+  EXPECT_EQ(pickBox->control("透明标签2").text(), kPickOutOfRangeText);
+  EXPECT_EQ(pickBox->control("标签1").text(), "1e39");
+  EXPECT_EQ(ui::clipboardText(), "");
 
   test::click(pickBox->control("按钮1"));
   test::click(pickBox->control("按钮2"));

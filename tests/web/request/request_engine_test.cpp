@@ -41,6 +41,8 @@ class FakePlatform final : public HttpPlatform {
   UrlParts parts{"srv", 8080, "/p", "?q=1", false};
   std::vector<Bytes> chunks{"hello"};
   int failingReadIndex = -1;  // the read of chunk n fails
+  bool endless = false;       // a server that never stops sending: 1 MiB ready at every query
+  int deadlineAfterReads = -1;
   Text rawHeaders = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
   std::function<void()> onEvents;
 
@@ -58,6 +60,7 @@ class FakePlatform final : public HttpPlatform {
   std::optional<Bytes> sentBody;
   bool closed = false;
   int eventTurns = 0;
+  int reads = 0;
 
   bool isSupported() override { return take(Step::supported); }
   bool crackUrl(const Text&, UrlParts& out) override {
@@ -103,10 +106,20 @@ class FakePlatform final : public HttpPlatform {
   }
   bool receiveResponse() override { return take(Step::receive); }
   bool queryDataAvailable(unsigned long& available) override {
-    available = next_ < chunks.size() ? static_cast<unsigned long>(chunks[next_].size()) : 0;
+    available = endless                 ? 1ul << 20
+                : next_ < chunks.size() ? static_cast<unsigned long>(chunks[next_].size())
+                                        : 0;
     return true;
   }
+  bool pastReadDeadline() override {
+    return deadlineAfterReads >= 0 && reads >= deadlineAfterReads;
+  }
   bool readData(unsigned long size, Bytes& body) override {
+    ++reads;
+    if (endless) {
+      body.append(size, 'x');
+      return true;
+    }
     if (static_cast<int>(next_) == failingReadIndex) return false;
     EXPECT_EQ(size, chunks[next_].size());
     body += chunks[next_++];
@@ -424,6 +437,34 @@ TEST(WebRequest, AFailedReadKeepsThePartialBodyAndTheResponseStatus) {
   EXPECT_EQ(out.responseBytes, page);
   EXPECT_EQ(out.status, "200 OK");
   EXPECT_EQ(out.returnedCookies, "s=1");
+}
+
+// A body that would not end is cut at the page limit, and a slow one at the read deadline; both
+// end as a failed read does: what was read is kept and the status is the response's.
+TEST(WebRequest, ABodyStopsAtThePageLimitOrTheDeadlineAsAFailedReadDoes) {
+  struct {
+    const char* what;
+    bool endless;
+    int deadlineAfterReads;
+    std::size_t expectedSize;
+  } cases[] = {
+      {"never ending", true, -1, kMaxPageBytes},
+      {"deadline", true, 3, 3u << 20},
+      {"deadline before the first read", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.endless = c.endless;
+    platform.deadlineAfterReads = c.deadlineAfterReads;
+    WebRequestInput in;
+    in.url = "http://srv/";
+    WebRequestOutput out;
+    const Text page = runWebRequest(platform, in, out);
+    EXPECT_EQ(out.responseBytes.size(), c.expectedSize) << c.what;
+    EXPECT_EQ(page.size(), c.expectedSize) << c.what;
+    EXPECT_EQ(out.status, "200 OK") << c.what;
+    EXPECT_TRUE(platform.closed) << c.what;
+  }
 }
 
 TEST(WebRequest, WithoutResponseHeadersNothingButTheReadFailureIsReported) {
