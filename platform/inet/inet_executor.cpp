@@ -100,16 +100,23 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
   // byte at a time far beyond the deadline.
   char block[1024];
   for (;;) {
-    if (GetTickCount64() - started >= static_cast<ULONGLONG>(kPageReadDeadlineMs)) break;
-    const std::size_t room = kMaxPageBytes - outcome.body.size();
-    if (room == 0) break;
     DWORD available = 0;
-    if (!InternetQueryDataAvailable(request.get(), &available, 0, 0) || available == 0) break;
-    DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>({available, sizeof block, room}));
-    if (!InternetReadFile(request.get(), block, want, &read) || read == 0) {
+    if (GetTickCount64() - started >= static_cast<ULONGLONG>(kPageReadDeadlineMs) ||
+        !InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
+      outcome.readFailed = true;
       break;
     }
+    if (available == 0) break;  // the end of the body
+    const std::size_t room = kMaxPageBytes - outcome.body.size();
+    DWORD read = 0;
+    if (room == 0 ||
+        !InternetReadFile(
+            request.get(), block,
+            static_cast<DWORD>(std::min<std::size_t>({available, sizeof block, room})), &read)) {
+      outcome.readFailed = true;
+      break;
+    }
+    if (read == 0) break;
     outcome.body.append(block, read);
   }
   outcome.rawHeaders = rawResponseHeaders(request.get());

@@ -57,7 +57,12 @@ Bytes pageRequest(const Text& url, int method, const Text& postText,
 
 Text fetchPage(const Text& url) { return textFromBytes(pageRequest(url)); }
 
-Bytes plainRequest(const Text& url) { return runInetExchange(plainRequestExchange(url)).body; }
+Bytes plainRequest(const Text& url) {
+  InetOutcome outcome = runInetExchange(plainRequestExchange(url));
+  // Any failure gives an empty body, a read that failed part-way (or hit the page's bounds)
+  // included.
+  return outcome.readFailed ? Bytes() : std::move(outcome.body);
+}
 
 void refreshOnlineCount(const std::function<void(const Text&)>& setLabelText,
                         const Text& serviceBaseUrl) {

@@ -7,6 +7,7 @@
 
 #include "text/text.h"
 #include "varnock/settings.h"
+#include "web/fetch/inet_exchange.h"
 
 namespace varnock {
 
@@ -21,11 +22,13 @@ Bytes pageRequest(const Text& url, int method = 0, const Text& postText = {},
                   Bytes* postBytes = nullptr, const Text& proxy = {}, bool autoMergeCookies = true,
                   bool completeHeaders = true, bool normalizeNames = true);
 
-// pageRequest with the URL alone; the body as text up to its first zero byte.
+// pageRequest with the URL alone; the body as text up to its first zero byte. Like
+// pageRequest it returns within kInetExchangeBoundMs, with at most kMaxPageBytes of body.
 [[nodiscard]] Text fetchPage(const Text& url);
 
 // One fresh HTTP/1.0 GET with "Accept: */*" and the MSIE 6.0 agent; the whole body, empty on
-// any failure. The status code is not looked at.
+// any failure (a read that fails part-way, or a body beyond kMaxPageBytes, included). The
+// status code is not looked at. Returns within kInetExchangeBoundMs.
 [[nodiscard]] Bytes plainRequest(const Text& url);
 
 // Fetches the service's online-count page and hands the label text ("当" ... "线") to
