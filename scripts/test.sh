@@ -27,8 +27,12 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; the
     name=$(basename "$fuzzer")
     step "fuzz: $name (${VARNOCK_FUZZ_SECONDS:-20} s)"
     mkdir -p "build/fuzz/corpus/$name"
+    # The corpus grows from run to run; seeds and fixed crashes are read, never written.
+    extra=()
+    [ -d "build/fuzz/seeds/$name" ] && extra+=("build/fuzz/seeds/$name")
+    [ -d "tests/fuzz-regressions/$name" ] && extra+=("tests/fuzz-regressions/$name")
     "$fuzzer" -max_total_time="${VARNOCK_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
-      "build/fuzz/corpus/$name" >"build/fuzz/$name.log" 2>&1 \
+      "build/fuzz/corpus/$name" "${extra[@]}" >"build/fuzz/$name.log" 2>&1 \
       || { tail -n 40 "build/fuzz/$name.log"; failed+=("fuzz $name"); }
   done
 else

@@ -1,6 +1,7 @@
 // Maps arbitrary bytes with a heap-backed platform: nothing may read or write outside the buffer
 // or the image, whatever the headers claim. An input with its first byte odd patches a complete
-// image (relocations, imports, exports) instead, so that the walks behind the headers are reached.
+// image (relocations, imports, exports) instead, so that the walks behind the headers are reached;
+// an input that begins with "MZ" is mapped as it is, like the real DLLs the corpus starts from.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,7 +57,9 @@ std::uintptr_t answerEverything(const std::string&, const std::string&, std::uin
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<std::uint8_t> templates[] = {templateImage(false), templateImage(true)};
   std::vector<std::uint8_t> bytes(data, data + size);
-  if (size > 0 && (data[0] & 1) != 0) {
+  // A whole DLL (the corpus is seeded with the toolchain's) is mapped as it is.
+  const bool wholeImage = size >= 2 && data[0] == 'M' && data[1] == 'Z';
+  if (size > 0 && (data[0] & 1) != 0 && !wholeImage) {
     bytes = templates[(data[0] >> 1) & 1];
     for (std::size_t i = 1; i + 2 < size; i += 3) {
       const std::size_t at = (data[i] | data[i + 1] << 8) % bytes.size();
