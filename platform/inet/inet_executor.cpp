@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/unique_handle.h"
+#include "web/fetch/header_text.h"
 
 namespace varnock {
 
@@ -47,6 +48,30 @@ Text rawResponseHeaders(HINTERNET request) {
   return {};
 }
 
+constexpr int kMaxRedirects = 10;
+
+// The Location of a redirecting response (301, 302, 303, 307, 308); empty for any other.
+Text redirectTarget(HINTERNET request) {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                      nullptr)) {
+    return {};
+  }
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
+  std::vector<char> buffer(2048);
+  size = static_cast<DWORD>(buffer.size());
+  if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, buffer.data(), &size, nullptr)) return {};
+  return Text(buffer.data(), size);
+}
+
+Text toLowerAscii(Text text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
 
 // Every text handed to WinInet here goes on the wire (agent, host, path, header lines with their
@@ -65,36 +90,65 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
   }
   boundWaits(session.get(), exchange);
 
-  UniqueInternet connection(InternetConnectA(session.get(), exchange.host.c_str(),
-                                             static_cast<INTERNET_PORT>(exchange.port), "", "",
-                                             INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) {
-    return outcome;
-  }
-  boundWaits(connection.get(), exchange);
+  // WinInet under wine follows a redirect loop without end, so redirects are followed here,
+  // at most kMaxRedirects of them, and only to http and https addresses.
+  const bool followHere = (exchange.flags & kInternetFlagNoAutoRedirect) == 0;
+  std::uint32_t flags = exchange.flags | kInternetFlagNoAutoRedirect;
+  Text host = exchange.host;
+  int port = exchange.port;
+  Text path = exchange.path;
+  UniqueInternet connection;
+  UniqueInternet request;
+  for (int hop = 0;; ++hop) {
+    request.reset();
+    connection.reset(InternetConnectA(session.get(), host.c_str(), static_cast<INTERNET_PORT>(port),
+                                      "", "", INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) {
+      return outcome;
+    }
+    boundWaits(connection.get(), exchange);
 
-  UniqueInternet request(HttpOpenRequestA(connection.get(), exchange.verb.c_str(),
-                                          exchange.path.c_str(), exchange.httpVersion.c_str(),
-                                          nullptr, nullptr, exchange.flags, 0));
-  if (!request) {
-    return outcome;
-  }
-  outcome.opened = true;
-  boundWaits(request.get(), exchange);
-  if (exchange.setSecurityFlags) {
-    DWORD securityFlags = exchange.securityFlags;
-    InternetSetOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &securityFlags,
-                       sizeof securityFlags);
-  }
+    request.reset(HttpOpenRequestA(connection.get(), exchange.verb.c_str(), path.c_str(),
+                                   exchange.httpVersion.c_str(), nullptr, nullptr, flags, 0));
+    if (!request) {
+      return outcome;
+    }
+    outcome.opened = true;
+    boundWaits(request.get(), exchange);
+    if (exchange.setSecurityFlags) {
+      DWORD securityFlags = exchange.securityFlags;
+      InternetSetOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &securityFlags,
+                         sizeof securityFlags);
+    }
 
-  // A failed send is not reported: the reads below then find nothing.
-  const Text& headers = exchange.headers;
-  HttpSendRequestA(request.get(), headers.empty() ? nullptr : headers.c_str(),
-                   static_cast<DWORD>(headers.size()),
-                   exchange.sendBody && !exchange.body.empty()
-                       ? const_cast<char*>(exchange.body.data())
-                       : nullptr,
-                   exchange.sendBody ? static_cast<DWORD>(exchange.body.size()) : 0);
+    // A failed send is not reported: the reads below then find nothing.
+    const Text& headers = exchange.headers;
+    HttpSendRequestA(request.get(), headers.empty() ? nullptr : headers.c_str(),
+                     static_cast<DWORD>(headers.size()),
+                     exchange.sendBody && !exchange.body.empty()
+                         ? const_cast<char*>(exchange.body.data())
+                         : nullptr,
+                     exchange.sendBody ? static_cast<DWORD>(exchange.body.size()) : 0);
+
+    if (!followHere || hop >= kMaxRedirects ||
+        GetTickCount64() - started >= static_cast<ULONGLONG>(kPageReadDeadlineMs)) {
+      break;
+    }
+    const Text location = redirectTarget(request.get());
+    if (location.empty()) break;
+    if (location[0] == '/') {
+      path = location;
+      continue;
+    }
+    const Text lower = toLowerAscii(location.substr(0, 8));
+    const bool secure = lower.rfind("https://", 0) == 0;
+    if (!secure && lower.rfind("http://", 0) != 0) break;  // file:, ftp: and the like
+    host = urlHost(location);
+    port = urlPort(location);
+    path = urlPath(location);
+    flags = secure ? (flags | kInternetFlagSecure) & ~kInternetFlagIgnoreRedirectToHttps
+                   : (flags & ~kInternetFlagSecure) | kInternetFlagIgnoreRedirectToHttps;
+  }
 
   // Only what has arrived is read: a read of a whole block could wait for a server that sends a
   // byte at a time far beyond the deadline.
@@ -118,6 +172,14 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
     }
     if (read == 0) break;
     outcome.body.append(block, read);
+  }
+  // A body that ends before its declared length was cut short too.
+  DWORD declared = 0;
+  DWORD size = sizeof declared;
+  if (HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared,
+                     &size, nullptr) &&
+      outcome.body.size() < declared) {
+    outcome.readFailed = true;
   }
   outcome.rawHeaders = rawResponseHeaders(request.get());
   // Closed in the order request, connection, session by the owners' reverse destruction.

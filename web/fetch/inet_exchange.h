@@ -62,7 +62,8 @@ struct InetOutcome {
   // What was read before the end or the first failure; reading also stops, as after a
   // failure, at kMaxPageBytes or kPageReadDeadlineMs after the exchange began.
   Bytes body;
-  // A read failed, or the page's size or time bound stopped the reading: body is incomplete.
+  // A read failed, the body ended before its declared length, or the page's size or time bound
+  // stopped the reading: body is incomplete.
   bool readFailed = false;
   Text rawHeaders;  // the response header block, whole; empty when there was no response
 };

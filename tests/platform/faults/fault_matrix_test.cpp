@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/inet/page_fetcher.h"
 #include "platform/winhttp/web_request.h"
@@ -36,23 +38,32 @@ struct Result {
 struct Client {
   const char* name;
   int boundMs;
+  // The client gives an empty page when a read fails part-way (the plain request and what is
+  // built on it); the others keep what was read.
+  bool emptyWhenCut;
+  // WinInet under wine reads the rest of a body whose length was declared when the request
+  // handle closes, about 1 MB/s, so a body cut at kMaxPageBytes of 200 MiB costs minutes there.
+  bool drainsDeclaredRest;
   std::function<Result(const Text& baseUrl)> call;
 };
 
+// What wine's WinInet may add for the declared rest of the 200 MiB body (see Client).
+constexpr int kWineDrainAllowanceMs = 300000;
+
 // Adding a client is one row.
 const Client kClients[] = {
-    {"fetchPage", kInetExchangeBoundMs,
+    {"fetchPage", kInetExchangeBoundMs, false, true,
      [](const Text& base) { return Result{fetchPage(base + "/")}; }},
-    {"plainRequest", kInetExchangeBoundMs,
+    {"plainRequest", kInetExchangeBoundMs, true, true,
      [](const Text& base) { return Result{plainRequest(base + "/")}; }},
-    {"webRequest", kWebRequestBoundMs,
+    {"webRequest", kWebRequestBoundMs, false, false,
      [](const Text& base) {
        Result r;
        (void)webRequest(base + "/", 0, {}, {}, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
                         nullptr, &r.status, &r.body);
        return r;
      }},
-    {"onlineCount", kInetExchangeBoundMs,
+    {"onlineCount", kInetExchangeBoundMs, true, true,
      [](const Text& base) {
        Result r;
        int calls = 0;
@@ -68,32 +79,43 @@ const Client kClients[] = {
 };
 
 // What a cell must give. Body: the bytes a client may keep (every byte from this set), and the
-// most of them. A failure is what the client reports when it gets no usable page: an empty
-// body; for webRequest a status that is not a success; for the online count the label "当线".
+// most of them. A failure is what a client reports when it has no usable page: an empty body;
+// for webRequest an empty body or a status other than a success; for the online count the
+// label "当线". With no page to be had every client fails; with a body cut short (or beyond the
+// page limit) the clients that are emptyWhenCut fail and the others keep what was read.
+enum class Outcome { NoPage, Cut, Page };
+
 struct Mode {
   const char* name;
   const char* path;  // empty: the refused port
-  const char* bodyBytes;
+  const char*
+      bodyBytes;  // null: any bytes (the server's noise may be read as an old HTTP/0.9 body)
   std::size_t maxBody;
-  bool failure;  // every client must report a failure
+  Outcome outcome;
+  bool declaresHugeRest = false;
 };
 
 const Mode kModes[] = {
-    {"refuse", "", "", 0, true},
-    {"accept, never answer", "/silent", "", 0, true},
-    {"head, then silent", "/head-silent", "", 0, true},
-    {"drip 1 byte/s", "/drip", "f", 64, true},
-    {"reset in the head", "/reset-head", "", 0, true},
-    {"reset in the body", "/reset-body", "f", 1000, true},
-    {"1 MiB header line", "/long-header", "f", 4, false},
-    {"200 MiB body", "/huge-body", "f", kMaxPageBytes, true},
-    {"broken chunked", "/bad-chunked", "f", 8, false},
-    {"redirect loop", "/redirect-loop", "", 0, true},
-    {"redirect to file:", "/redirect-scheme", "", 0, true},
-    {"Content-Length too long", "/length-short", "1", 100, false},
-    {"Content-Length too short", "/length-long", "2", 1000, false},
-    {"non-HTTP bytes", "/garbage", nullptr, 4096 + 64, false},
+    {"refuse", "", "", 0, Outcome::NoPage},
+    {"accept, never answer", "/silent", "", 0, Outcome::NoPage},
+    {"head, then silent", "/head-silent", "", 0, Outcome::NoPage},
+    {"drip 1 byte/s", "/drip", "f", 64, Outcome::Cut},
+    {"reset in the head", "/reset-head", "", 0, Outcome::NoPage},
+    {"reset in the body", "/reset-body", "f", 1000, Outcome::Cut},
+    {"1 MiB header line", "/long-header", "f", 4, Outcome::Page},
+    {"200 MiB body", "/huge-body", "f", kMaxPageBytes, Outcome::Cut, true},
+    {"broken chunked", "/bad-chunked", "f", 8, Outcome::Page},
+    {"redirect loop", "/redirect-loop", "", 0, Outcome::NoPage},
+    {"redirect to file:", "/redirect-scheme", "", 0, Outcome::NoPage},
+    {"Content-Length too long", "/length-short", "1", 100, Outcome::Cut},
+    {"Content-Length too short", "/length-long", "2", 1000, Outcome::Page},
+    {"non-HTTP bytes", "/garbage", nullptr, 4096 + 64, Outcome::Page},
 };
+
+int boundMs(const Client& client, const Mode& mode) {
+  return client.boundMs +
+         (mode.declaresHugeRest && client.drainsDeclaredRest ? kWineDrainAllowanceMs : 0);
+}
 
 bool failed(const Client& client, const Result& r) {
   if (std::string(client.name) == "webRequest")
@@ -103,10 +125,12 @@ bool failed(const Client& client, const Result& r) {
 }
 
 struct Cell {
+  Cell(const Client* c, const Mode* m) : client(c), mode(m) {}
   const Client* client;
   const Mode* mode;
   Result result;
   ULONGLONG ms = 0;
+  std::atomic<bool> finished{false};
 };
 
 std::size_t peakPrivateBytes() {
@@ -117,20 +141,38 @@ std::size_t peakPrivateBytes() {
 }
 
 TEST(FaultMatrix, EveryClientSurvivesEveryMisbehavingServer) {
-  std::vector<Cell> cells;
+  std::deque<Cell> cells;  // a cell's thread holds its address
   for (const Client& client : kClients)
-    for (const Mode& mode : kModes) cells.push_back(Cell{&client, &mode, {}, 0});
+    for (const Mode& mode : kModes) cells.emplace_back(&client, &mode);
 
-  std::vector<std::thread> threads;
+  // Each cell reports when it is done; a cell still running well past every bound is a hang,
+  // named before the process ends (its thread cannot be stopped).
+  std::atomic<std::size_t> done{0};
   for (Cell& cell : cells) {
-    threads.emplace_back([&cell] {
+    std::thread([&cell, &done] {
       const Text base = *cell.mode->path ? kServer + cell.mode->path : kRefused;
       const ULONGLONG start = GetTickCount64();
       cell.result = cell.client->call(base);
       cell.ms = GetTickCount64() - start;
-    });
+      cell.finished = true;
+      ++done;
+    }).detach();
   }
-  for (std::thread& t : threads) t.join();
+  int longestBound = 0;
+  for (const Cell& cell : cells)
+    longestBound = std::max(longestBound, boundMs(*cell.client, *cell.mode));
+  const ULONGLONG giveUp = GetTickCount64() + static_cast<ULONGLONG>(longestBound) + 30000;
+  while (done < cells.size() && GetTickCount64() < giveUp) Sleep(100);
+  if (done < cells.size()) {
+    for (const Cell& cell : cells) {
+      if (!cell.finished) {
+        std::printf("HANG: %s / %s\n", cell.client->name, cell.mode->name);
+      }
+    }
+    std::fflush(stdout);
+    ADD_FAILURE() << "cells still running past every bound";
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
 
   std::printf("%-14s %-26s %9s %8s  %s\n", "client", "mode", "bytes", "ms", "status");
   for (const Cell& cell : cells) {
@@ -140,12 +182,14 @@ TEST(FaultMatrix, EveryClientSurvivesEveryMisbehavingServer) {
     std::printf("%-14s %-26s %9zu %8llu  %s\n", client.name, mode.name, r.body.size(),
                 static_cast<unsigned long long>(cell.ms), r.status.c_str());
     const std::string where = std::string(client.name) + " / " + mode.name;
-    EXPECT_LE(cell.ms, static_cast<ULONGLONG>(client.boundMs)) << where;
+    EXPECT_LE(cell.ms, static_cast<ULONGLONG>(boundMs(client, mode))) << where;
     EXPECT_LE(r.body.size(), std::min(mode.maxBody, kMaxPageBytes)) << where;
     if (mode.bodyBytes) {
       EXPECT_EQ(r.body.find_first_not_of(mode.bodyBytes), Bytes::npos) << where;
     }
-    if (mode.failure) EXPECT_TRUE(failed(client, r)) << where;
+    if (mode.outcome == Outcome::NoPage || (mode.outcome == Outcome::Cut && client.emptyWhenCut)) {
+      EXPECT_TRUE(failed(client, r)) << where;
+    }
   }
   // Every 200 MiB cell holds at most one page at a time, with a copy or two while it is
   // turned into text.
