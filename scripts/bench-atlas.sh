@@ -6,7 +6,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-cmake --preset native >/dev/null && cmake --build --preset native -j2 --target varnock-atlas-site || exit 1
+cmake --preset native >/dev/null && cmake --build --preset native -j2 --target varnock-atlas-site varnock-service || exit 1
 cmake --preset win64 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
   && cmake --build --preset win64 -j2 --target atlas_download_benchmark Varnock || exit 1
 

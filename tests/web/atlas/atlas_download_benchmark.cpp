@@ -68,8 +68,11 @@ Figure throughTheWindow(const fs::path& workDir, std::int64_t expected) {
   Figure figure;
   const ProgramFolder folder = makeProgramFolder(
       (workDir / L"program").wstring(), windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
+  // The program comes in through its launcher, which needs the service.
+  const auto service = startSampleService(hostPath(folder.root) + ".service.log");
+  if (!service->serving()) return figure;
   RunningProgram program(folder.exe());
-  HWND toolbar = program.waitForWindow("ToolbarWindow");
+  HWND toolbar = enterToolbar(program);
   if (!toolbar || !waitUntil([&] { return screenRect(toolbar).top == 1; })) return figure;
   // A toolbar that has just moved takes a moment before real clicks find it: choose again.
   HWND window = nullptr;
