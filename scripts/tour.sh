@@ -33,6 +33,23 @@ locate_toolbar() {
 # Keep the pointer off the toolbar unless clicking it.
 away() { xdotool mousemove 200 700; }
 
+# The program starts on its launcher (229 x 385): its "进入" (14,286 200x32) opens the toolbar.
+enter_through_launcher() {
+  local w
+  for w in $(xdotool search --classname 'varnock.exe' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" = 229 ] && [ "$HEIGHT" = 385 ]; then
+      xdotool mousemove "$((X + 114))" "$((Y + 302))"
+      sleep 0.3
+      xdotool click 1
+      sleep 3
+      return 0
+    fi
+  done
+  return 1
+}
+
+enter_through_launcher
 away
 # Docking and the tray come first: under wine, once a button of the toolbar has been clicked,
 # a managing window manager keeps part of it on the screen and places it on restore.

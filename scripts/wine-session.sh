@@ -61,10 +61,12 @@ wine_session_start() {
     esac
   done
   export HOME="$run_dir/home" WINEPREFIX="$run_dir/prefix"
-  # A null sound device: without any, the media player cannot open music at all.
-  printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' \
-    >"$run_dir/alsa.conf"
-  export ALSA_CONFIG_PATH="$run_dir/alsa.conf"
+  # A null sound device where the machine has none: without any, the media player cannot open
+  # music at all.
+  if ! ls /dev/snd/pcm* >/dev/null 2>&1; then
+    printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' >"$run_dir/alsa.conf"
+    export ALSA_CONFIG_PATH="$run_dir/alsa.conf"
+  fi
   VARNOCK_RUN_DIR="$run_dir"
   export VARNOCK_RUN_DIR
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,41 @@ double median(std::vector<double> values) {
   return values.empty() ? -1 : values[values.size() / 2];
 }
 
-double processorMs(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
-  auto ms = [](FILETIME t) {
-    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
-                               t.dwLowDateTime) /
-           10000.0;
-  };
-  return ms(kernel) + ms(user);
+// Wine reports no processor times of other processes: they are read from the host's /proc.
+// The host process of the program is the one running Varnock.exe in this wine prefix.
+std::wstring hostProcessOfProgram() {
+  wchar_t prefix[1024] = {};
+  GetEnvironmentVariableW(L"WINEPREFIX", prefix, 1024);
+  const std::string wanted = "WINEPREFIX=" + fromWide(prefix) + std::string(1, '\0');
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(L"Z:\\proc", error)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+    const std::string command = readFileBytes((entry.path() / L"cmdline").wstring());
+    if (command.find("Varnock.exe") == std::string::npos) continue;
+    if (readFileBytes((entry.path() / L"environ").wstring()).find(wanted) == std::string::npos) {
+      continue;
+    }
+    return entry.path().wstring();
+  }
+  return {};
+}
+
+// User and system time of a host process in milliseconds (clock ticks of 10 ms).
+double processorMs(const std::wstring& hostProcess) {
+  const std::string stat = readFileBytes(hostProcess + L"\\stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  // After the command's closing parenthesis: field 3 (state) onwards; utime and stime are 14, 15.
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double utime = 0;
+  double stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) stime = std::stod(field);
+  }
+  return (utime + stime) * 10.0;
 }
 
 }  // namespace
@@ -114,7 +141,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   pressMessageBoxButton(prompt, IDNO);
   Sleep(2000);  // settle: the workers are done, the indicator and the notice run
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.id());
+  const std::wstring process = hostProcessOfProgram();
+  if (process.empty()) {
+    std::fprintf(stderr, "launch_benchmark: the program's host process is not found\n");
+    return 1;
+  }
   const int seconds = 30;
   double before = processorMs(process);
   double wall = nowMs();
@@ -142,6 +173,5 @@ int wmain(int argc, wchar_t** argv) {
       "idle toolbar (online count every 3 s): %.0f ms processor in %.0f s = %.2f %% of one "
       "core\n",
       used, wall / 1000, 100.0 * used / wall);
-  CloseHandle(process);
   return 0;
 }
