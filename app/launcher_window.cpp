@@ -12,6 +12,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/properties.h"
 #include "text/numbers.h"
 #include "varnock/settings.h"
 #include "web/fetch/extract_between.h"
@@ -58,6 +59,8 @@ void LauncherWindow::created() {
   });
 
   applySkin(8, handle(), 1);
+  // On the screen before the connection test and the home page make this thread wait.
+  ui::paintNow(handle());
 
   // Both requests below wait here, each bounded by the fetcher's connect, send and receive
   // timeouts.

@@ -67,8 +67,14 @@ std::wstring hostProcessOfProgram() {
   for (const auto& entry : fs::directory_iterator(L"Z:\\proc", error)) {
     const std::wstring name = entry.path().filename().wstring();
     if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+    // The program itself, not a process that names it among its arguments (like this one).
     const std::string command = readFileBytes((entry.path() / L"cmdline").wstring());
-    if (command.find("Varnock.exe") == std::string::npos) continue;
+    const std::string program = command.substr(0, command.find('\0'));
+    const std::string suffix = "Varnock.exe";
+    if (program.size() < suffix.size() ||
+        program.compare(program.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
     if (readFileBytes((entry.path() / L"environ").wstring()).find(wanted) == std::string::npos) {
       continue;
     }
@@ -108,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::string service = fromWide(argv[3]);
   const int port = _wtoi(argv[4]);
   const std::string work = fromWide(argv[5]);
-  const int runs = 5;
+  const int runs = 7;
 
   // The home page offers 1.2 with notes: after "否" the busy indicator turns.
   const fs::path content = fs::path(windowsPath(work)) / L"content";
