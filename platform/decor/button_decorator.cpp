@@ -55,6 +55,7 @@ struct ButtonDecorator::State {
   HWND subclassedWindow = nullptr;
   HWND buttonWindow = nullptr;
   Layer surface;
+  Layer accent;             // one dot's square filled with accentColor
   std::vector<int> levels;  // of dots 1..dotCount
   int dotCount = 0;
   int phase = 0;
@@ -123,7 +124,10 @@ struct ButtonDecorator::State {
   }
 
   void refresh(bool relayout) {
-    if (relayout) surface.release();
+    if (relayout) {
+      surface.release();
+      accent.release();
+    }
     if (buttonWindow) InvalidateRect(buttonWindow, nullptr, FALSE);
   }
 
@@ -179,9 +183,11 @@ struct ButtonDecorator::State {
   void drawDots(HDC dc, int offset) {
     if (layout.dots.empty()) return;
     const DecorRect& first = layout.dots.front();
-    Layer accent;
-    if (!accent.make(dc, first.width(), first.height())) return;
-    fillSolid(accent.dc(), {0, 0, first.width(), first.height()}, accentColor);
+    // The square of accent colour is kept between ticks: remade only when its size changes.
+    if (!accent.fits(first.width(), first.height())) {
+      if (!accent.make(dc, first.width(), first.height())) return;
+      fillSolid(accent.dc(), {0, 0, first.width(), first.height()}, accentColor);
+    }
     for (std::size_t i = 0; i < layout.dots.size() && i < levels.size(); ++i) {
       const DecorRect& square = layout.dots[i];
       fillSolid(dc, toRect(square), RGB(255, 255, 255));
@@ -247,6 +253,7 @@ struct ButtonDecorator::State {
         KillTimer(buttonWindow, kTimerId);
         restoreWindowProc();
         surface.release();
+        accent.release();
         return DefSubclassProc(window, message, wParam, lParam);
       case WM_MOUSEMOVE: {
         const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
@@ -315,7 +322,10 @@ ButtonDecorator::~ButtonDecorator() {
 int ButtonDecorator::attach(ui::WindowHandle button, std::uint32_t accent, int useAccent) {
   if (state_->buttonWindow && IsWindow(state_->buttonWindow)) return 0;
   if (!button || !IsWindow(button)) return 0;
-  if (useAccent) state_->accentColor = accent;
+  if (useAccent) {
+    state_->accentColor = accent;
+    state_->accent.release();
+  }
   state_->bindButton(button);
   InvalidateRect(button, nullptr, TRUE);
   return 1;
