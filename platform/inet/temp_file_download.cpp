@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -42,15 +43,30 @@ std::wstring newTempPath(std::wstring_view suffix) {
 }
 
 // Reads the whole body of an opened request into `file`; false past maxBytes or on a failure.
-bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes) {
+bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes, ULONGLONG started) {
   std::vector<char> block(16384);
   std::size_t total = 0;
   for (;;) {
-    DWORD read = 0;
-    if (!InternetReadFile(request, block.data(), static_cast<DWORD>(block.size()), &read)) {
+    // Only what has arrived is read, so that a server sending a byte at a time meets the
+    // deadline.
+    DWORD available = 0;
+    if (GetTickCount64() - started >= static_cast<ULONGLONG>(kTempFileReadDeadlineMs) ||
+        !InternetQueryDataAvailable(request, &available, 0, 0)) {
       return false;
     }
-    if (read == 0) return total > 0;
+    DWORD read = 0;
+    const DWORD want = available == 0 ? 1 : std::min<DWORD>(available, block.size());
+    if (!InternetReadFile(request, block.data(), want, &read)) {
+      return false;
+    }
+    if (read == 0) {
+      // A body that ends before its declared length was cut short.
+      DWORD declared = 0;
+      DWORD size = sizeof declared;
+      const bool hasLength = HttpQueryInfoW(
+          request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size, nullptr);
+      return total > 0 && (!hasLength || total >= declared);
+    }
     total += read;
     if (total > maxBytes) return false;
     DWORD written = 0;
@@ -61,6 +77,7 @@ bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes) {
 }  // namespace
 
 std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::size_t maxBytes) {
+  const ULONGLONG started = GetTickCount64();
   if (!isWebAddress(url)) return {};
   UniqueInternet session(
       InternetOpenW(L"Varnock", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -74,10 +91,11 @@ std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::
   const bool secure = asciiLower(left(url, 8)) == "https://";
   // The path's bytes go on the wire as they are.
   const Text path = urlPath(url);
-  UniqueInternet request(HttpOpenRequestA(
-      connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
-      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0),
-      0));
+  UniqueInternet request(
+      HttpOpenRequestA(connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
+                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                           INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0),
+                       0));
   if (!request) return {};
   boundWaits(request.get());
   if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return {};
@@ -95,7 +113,7 @@ std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::
     UniqueFileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_TEMPORARY, nullptr));
     if (!file) return {};
-    complete = copyBody(request.get(), file.get(), maxBytes);
+    complete = copyBody(request.get(), file.get(), maxBytes, started);
   }
   if (!complete) {
     DeleteFileW(target.c_str());

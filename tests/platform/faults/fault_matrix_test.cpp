@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/inet/page_fetcher.h"
+#include "platform/inet/temp_file_download.h"
 #include "platform/winhttp/web_request.h"
 #include "web/fetch/page_limits.h"
 #include "web/fetch/service_protocol.h"
@@ -74,6 +75,25 @@ const Client kClients[] = {
            },
            base);
        if (calls != 1) r.status = "label set " + std::to_string(calls) + " times";
+       return r;
+     }},
+    // The music of the acknowledgements window, fetched into a temporary file: the result is
+    // the file's bytes, and no file may be left behind when the fetch fails.
+    {"musicFetch", kTempFileDownloadBoundMs, true, true,
+     [](const Text& base) {
+       Result r;
+       const std::wstring path = downloadToTempFile(base + "/", L".mp3", kMaxPageBytes);
+       if (!path.empty()) {
+         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+         char block[65536];
+         DWORD read = 0;
+         while (file != INVALID_HANDLE_VALUE &&
+                ReadFile(file, block, sizeof block, &read, nullptr) && read > 0)
+           r.body.append(block, read);
+         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+         removeTempFile(path);
+       }
        return r;
      }},
 };
@@ -191,6 +211,15 @@ TEST(FaultMatrix, EveryClientSurvivesEveryMisbehavingServer) {
       EXPECT_TRUE(failed(client, r)) << where;
     }
   }
+  // A fetch into a file that failed leaves no file; those that worked were removed above.
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring leftovers =
+      std::wstring(temp) + L"Varnock-" + std::to_wstring(GetCurrentProcessId()) + L"-*";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(leftovers.c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left behind";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
   // Every 200 MiB cell holds at most one page at a time, with a copy or two while it is
   // turned into text.
   const std::size_t peak = peakPrivateBytes();
