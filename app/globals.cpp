@@ -7,6 +7,7 @@
 
 namespace varnock {
 
+std::unique_ptr<MemoryModule> g_skinModule;
 ResumableDownloader* g_atlasDownloader = nullptr;
 Text g_homePageText;
 Text g_updateUrl;
@@ -35,7 +36,7 @@ void destroy(T*& object) {
 }  // namespace
 
 void constructGlobals() {
-  g_skinModule = newSkinModule();
+  g_skinModule = std::make_unique<MemoryModule>(makeSkinModule());
   // Both labels: button-face background, the system's text colour, left and centred, no inset,
   // a tick every 100 ms. The button: button-face face, accent RGB(58, 144, 210).
   g_thanksCaptionDecorator = new LabelDecorator();
@@ -55,7 +56,7 @@ void shutdownGlobals() {
   release(g_downloadTarget);
   g_downloadThread = ui::ThreadHandle();
   // Deleting the module leaves the skin library mapped: windows keep calling into it.
-  destroy(g_skinModule);
+  g_skinModule.reset();
   destroy(g_thanksCaptionDecorator);
   // A download still blocked in a read lets go of the object after that read at the latest;
   // one that does not within the wait is left to the process's end, which follows at once.

@@ -8,7 +8,7 @@
 #include "platform/decor/button_decorator.h"
 #include "platform/decor/label_decorator.h"
 #include "platform/inet/page_fetcher.h"
-#include "platform/skin/skin_loading.h"
+#include "app/program_skin.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
@@ -58,7 +58,7 @@ void LauncherWindow::created() {
     });
   });
 
-  applySkin(8, handle(), 1);
+  applySkin(kProgramSkin, handle(), WindowShadow::With);
   // On the screen before the connection test and the home page make this thread wait.
   ui::paintNow(handle());
 

@@ -12,7 +12,7 @@ int startProgram() {
   constructGlobals();
   ui::registerExitRoutine(shutdownGlobals);
   // Without the skin library windows keep their own look; nothing to report.
-  (void)loadSkinLibrary();
+  (void)loadSkinLibrary(*g_skinModule);
   // Without its first window the program would wait for nothing.
   if (!openLauncherWindow()) ui::endProgram();
   ui::runMessageLoop();

@@ -2,14 +2,14 @@
 
 #include "app/dock_and_auto_hide.h"
 #include "app/globals.h"
+#include "app/program_skin.h"
+#include "app/supporters_read.h"
 #include "app/toolbar_menu.h"
 #include "app/window_table.h"
 #include "forms/toolbar_form.h"
 #include "platform/inet/page_fetcher.h"
-#include "platform/skin/skin_loading.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/framework.h"
-#include "platform/ui/properties.h"
 #include "text/files.h"
 
 namespace varnock {
@@ -32,9 +32,9 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
   onSized = [this] {
     if (state() == ui::WindowState::Minimised) setVisible(false);
   };
-  onTrayAction = [this](int action) {
-    if (action == 2) showFromTray();
-    if (action == 3) control("托盘菜单").popUp();
+  onTrayAction = [this](ui::TrayAction action) {
+    if (action == ui::TrayAction::DoubleClick) showFromTray();
+    if (action == ui::TrayAction::Menu) control("托盘菜单").popUp();
   };
   control("托盘菜单").onItemChosen = [this](int, int item) {
     if (item == 0) showFromTray();
@@ -52,22 +52,27 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
 
   control("文件框1").onDoubleClick = [this] { startSelectedFile("文件框1", kProgramsFolder); };
   control("文件框2").onDoubleClick = [this] { startSelectedFile("文件框2", kAtlasFolder); };
-  control("按钮1").onClicked = [] { openThanksWindow(); };
+  // The thanks window shows the supporters list: it opens once the list has been read.
+  control("按钮1").onClicked = [] { whenSupportersListRead([] { (void)openThanksWindow(); }); };
   control("卷帘式菜单1").onItemChosen = [](int group, int item) {
     chooseToolbarMenuItem(group, item);
   };
 }
 
 void ToolbarWindow::created() {
-  applySkin(8, handle(), 0);
+  applySkin(kProgramSkin, handle(), WindowShadow::Without);
   addTrayIcon("Varnock", kTrayIconId);
 
-  // Placement: 300 pixels from the right edge, 1 below the top (not docked yet).
-  ui::WindowHandle self = handle();
-  ui::startThread([self] { ui::moveWindow(self, ui::screenWidth() - 300, 1); });
+  // Placement: 300 pixels from the right edge, 1 below the top (not docked yet), by a worker
+  // that hands the move to this window's thread.
+  ui::startThread([self = ref()] {
+    ui::runOnWindow<ToolbarWindow>(self, [](ToolbarWindow& toolbar) {
+      toolbar.moveTo(ui::screenWidth() - 300, 1);
+    });
+  });
 
-  // Read once, on this thread: the thanks window shows it later.
-  g_supportersText = fetchSupportersList();
+  // Read once per run, off this thread: the thanks window waits for it.
+  startReadingSupportersList();
 
   // The launcher, when it opened the toolbar, is still there: take over its online count.
   if (ui::Window* launcher = windowSlot(WindowName::Launcher).live()) {
@@ -79,8 +84,11 @@ void ToolbarWindow::startOnlineCountRefresh() {
   // A tick while the previous refresh still waits on the service starts none: refreshes would
   // otherwise pile up behind a slow service.
   if (onlineCountBusy_->exchange(true)) return;
-  ui::startThread([label = control("透明标签4").handle(), busy = onlineCountBusy_] {
-    refreshOnlineCount([label](const Text& text) { ui::setWindowText(label, text); });
+  ui::startThread([self = ref(), busy = onlineCountBusy_] {
+    refreshOnlineCount([&self](const Text& text) {
+      ui::runOnWindow<ToolbarWindow>(
+          self, [text](ToolbarWindow& toolbar) { toolbar.control("透明标签4").setText(text); });
+    });
     busy->store(false);
   });
 }

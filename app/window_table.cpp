@@ -7,39 +7,40 @@
 #include "app/pending_window.h"
 #include "app/thanks_window.h"
 #include "app/toolbar_window.h"
+#include "tools/amount/amount_window.h"
+#include "tools/formula/formula_window.h"
+#include "tools/marks/mark_transfer_window.h"
+#include "tools/notepad/notepad_window.h"
+#include "tools/pick/pick_box_window.h"
 #include "web/atlas/atlas_downloader_window.h"
 
 namespace varnock {
 
+namespace {
+
+template <typename W>
+bool openOnce(WindowName name) {
+  return windowSlot(name).open([] { return std::make_unique<W>(); }) != nullptr;
+}
+
+}  // namespace
+
 ui::SingleWindow& windowSlot(WindowName name) {
-  static std::array<ui::SingleWindow, static_cast<std::size_t>(WindowName::Pending) + 1> slots;
+  static std::array<ui::SingleWindow, kWindowNameCount> slots;
   return slots[static_cast<std::size_t>(name)];
 }
 
-bool openLauncherWindow() {
-  return windowSlot(WindowName::Launcher).open([] { return std::make_unique<LauncherWindow>(); }) !=
-         nullptr;
-}
-
-bool openThanksWindow() {
-  return windowSlot(WindowName::Thanks).open([] { return std::make_unique<ThanksWindow>(); }) !=
-         nullptr;
-}
-
-bool openToolbarWindow() {
-  return windowSlot(WindowName::Toolbar).open([] { return std::make_unique<ToolbarWindow>(); }) !=
-         nullptr;
-}
-
-bool openPendingWindow() {
-  return windowSlot(WindowName::Pending).open([] { return std::make_unique<PendingWindow>(); }) !=
-         nullptr;
-}
-
+bool openLauncherWindow() { return openOnce<LauncherWindow>(WindowName::Launcher); }
+bool openThanksWindow() { return openOnce<ThanksWindow>(WindowName::Thanks); }
+bool openToolbarWindow() { return openOnce<ToolbarWindow>(WindowName::Toolbar); }
+bool openPendingWindow() { return openOnce<PendingWindow>(WindowName::Pending); }
+bool openPickBoxWindow() { return openOnce<PickBoxWindow>(WindowName::PickBox); }
+bool openFormulaWindow() { return openOnce<FormulaWindow>(WindowName::Formula); }
+bool openAmountWindow() { return openOnce<AmountWindow>(WindowName::Amount); }
+bool openNotepadWindow() { return openOnce<NotepadWindow>(WindowName::Notepad); }
+bool openMarkTransferWindow() { return openOnce<MarkTransferWindow>(WindowName::MarkTransfer); }
 bool openAtlasDownloaderWindow() {
-  return windowSlot(WindowName::AtlasDownloader).open([] {
-    return std::make_unique<AtlasDownloaderWindow>();
-  }) != nullptr;
+  return openOnce<AtlasDownloaderWindow>(WindowName::AtlasDownloader);
 }
 
 }  // namespace varnock

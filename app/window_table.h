@@ -1,4 +1,4 @@
-// The program's windows, each open at most once at a time.
+// The program's windows, each open at most once at a time: one registry for all of them.
 #pragma once
 
 #include "platform/ui/open_once.h"
@@ -17,6 +17,7 @@ enum class WindowName {
   Formula,
   Pending,
 };
+inline constexpr int kWindowNameCount = static_cast<int>(WindowName::Pending) + 1;
 
 // The open-once slot of a window: slot.open(factory) makes it or brings the open one forward;
 // slot.live() is the open window or null.
@@ -27,6 +28,11 @@ bool openLauncherWindow();
 bool openToolbarWindow();
 bool openThanksWindow();
 bool openPendingWindow();
+bool openPickBoxWindow();
+bool openFormulaWindow();
+bool openAmountWindow();
+bool openNotepadWindow();
+bool openMarkTransferWindow();
 bool openAtlasDownloaderWindow();
 
 }  // namespace varnock

@@ -104,13 +104,13 @@ struct Fault {
 // "bytes=N-" or "bytes=N-M": N; nothing for any other form.
 std::optional<std::int64_t> rangeStart(const std::string& header) {
   if (header.rfind("bytes=", 0) != 0) return std::nullopt;
-  const std::string spec = header.substr(6);
-  const std::size_t dash = spec.find('-');
+  const std::string range = header.substr(6);
+  const std::size_t dash = range.find('-');
   if (dash == std::string::npos || dash == 0) return std::nullopt;
   for (std::size_t i = 0; i < dash; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(spec[i]))) return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(range[i]))) return std::nullopt;
   }
-  return std::stoll(spec.substr(0, dash));
+  return std::stoll(range.substr(0, dash));
 }
 
 class Site {

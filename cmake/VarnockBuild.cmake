@@ -1,6 +1,13 @@
 # Compiler settings shared by every target of the project.
 
-add_compile_options(-Wall -Wextra)
+# Structs of parameters are filled with designated initialisers that name only what differs from
+# the defaults; GCC's missing-initialiser warning would flag every one of them.
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+# The test command builds with warnings as errors; a build by hand keeps going.
+option(VARNOCK_WERROR "Treat compiler warnings as errors" OFF)
+if(VARNOCK_WERROR)
+  add_compile_options(-Werror)
+endif()
 include_directories(${PROJECT_SOURCE_DIR})
 
 if(WIN32)

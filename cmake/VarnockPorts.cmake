@@ -18,7 +18,9 @@ endfunction()
 if(NOT DEFINED CACHE{VARNOCK_PORT_BASE})
   foreach(attempt RANGE 20)
     string(RANDOM LENGTH 4 ALPHABET 0123456789 draw)
-    math(EXPR base "20000 + (${draw} % 1250) * ${VARNOCK_PORT_BLOCK_SIZE}")
+    # Below 32768, where Linux takes the local ports of outgoing connections: a client's own
+    # port must never be one a test server is about to listen on.
+    math(EXPR base "20000 + (${draw} % 399) * ${VARNOCK_PORT_BLOCK_SIZE}")
     _varnock_port_block_is_free(${base})
     if(_varnock_block_free EQUAL 0)
       break()

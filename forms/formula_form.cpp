@@ -36,4 +36,19 @@ const ui::Form& formulaForm() {
   return form;
 }
 
+const std::vector<FormulaParameterRow>& formulaParameterRows() {
+  static const std::vector<FormulaParameterRow> rows = [] {
+    std::vector<FormulaParameterRow> found;
+    const auto& controls = formulaForm().controls;
+    for (std::size_t i = 0; i + 1 < controls.size(); ++i) {
+      if (controls[i].kind == ui::ControlKind::CheckBox &&
+          controls[i + 1].kind == ui::ControlKind::Edit) {
+        found.push_back({controls[i].name, controls[i + 1].name});
+      }
+    }
+    return found;
+  }();
+  return rows;
+}
+
 }  // namespace varnock::forms

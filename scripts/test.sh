@@ -9,11 +9,13 @@ cd "$root"
 "$root/scripts/setup.sh" || exit 1
 
 jobs=$(nproc)
+# Warnings are errors in every tree built here, but the fuzz tree's: its clang is another
+# compiler than the one the code is kept clean with.
 failed=()
 step() { echo; echo "== $*"; }
 
 step "native: build"
-if cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs"; then
+if cmake --preset native -DVARNOCK_WERROR=ON >/dev/null && cmake --build --preset native -j "$jobs"; then
   step "native: tests"
   ctest --preset native -j "$jobs" || failed+=("native tests")
 else
@@ -40,7 +42,7 @@ else
 fi
 
 step "win32: build (the shipped 32-bit program, its tests and its installer)"
-if cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
+if cmake --preset win32 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
    && cmake --build --preset win32 -j "$jobs"; then
   # The single-threaded tests of the shipped build under 32-bit wine, which is emulated where
   # the kernel runs no 32-bit code: there a second thread of a process may run on another's
@@ -68,7 +70,7 @@ fi
 # Every Windows test runs on the 64-bit build of the same sources under wine64, which runs
 # threads faithfully here.
 step "win64: build"
-if cmake --preset win64 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
+if cmake --preset win64 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
    && cmake --build --preset win64 -j "$jobs"; then
   . "$root/scripts/wine-session.sh"
   run_dir="$root/build/runs/test-$(date +%Y%m%d-%H%M%S)"

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "appearance/module/module_platform.h"
 
@@ -18,10 +19,23 @@ using ImportResolver = std::uintptr_t (*)(const std::string& libraryName,
 class MemoryModule {
  public:
   explicit MemoryModule(ModulePlatform& platform) : platform_(&platform) {}
-  // Destruction leaves a held image mapped and attached; a copy refers to the same image.
-  MemoryModule(const MemoryModule&) = default;
-  MemoryModule& operator=(const MemoryModule&) = default;
+  // Destruction leaves a held image mapped and attached: code of the library may still run.
+  // One module holds an image; moving hands it over and leaves the source empty.
   ~MemoryModule() = default;
+  MemoryModule(const MemoryModule&) = delete;
+  MemoryModule& operator=(const MemoryModule&) = delete;
+  MemoryModule(MemoryModule&& other) noexcept
+      : platform_(other.platform_),
+        image_(std::exchange(other.image_, nullptr)),
+        imageSize_(std::exchange(other.imageSize_, 0)) {}
+  MemoryModule& operator=(MemoryModule&& other) noexcept {
+    if (this != &other) {
+      platform_ = other.platform_;
+      image_ = std::exchange(other.image_, nullptr);
+      imageSize_ = std::exchange(other.imageSize_, 0);
+    }
+    return *this;
+  }
 
   // Frees a held image first (whatever the outcome), then maps `bytes`. True when mapped.
   bool loadImage(const std::uint8_t* bytes, std::size_t length,

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/shadow/gdi_owners.h"
+#include "platform/base/gdi_owners.h"
 
 namespace varnock {
 

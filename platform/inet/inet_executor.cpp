@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/base/unique_handle.h"
+#include "platform/inet/internet_handle.h"
 #include "web/fetch/header_text.h"
 
 namespace varnock {
 
 namespace {
 
-void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
-using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
 
 void setTimeout(HINTERNET handle, DWORD option, int milliseconds) {
   DWORD value = milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0;

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include "platform/base/unique_handle.h"
+#include "platform/inet/internet_handle.h"
 #include "platform/inet/inet_executor.h"
 #include "web/fetch/header_text.h"
 #include "web/fetch/page_request.h"
@@ -11,51 +11,12 @@
 
 namespace varnock {
 
-Bytes pageRequest(const Text& url, int method, const Text& postText,
-                  const std::optional<Text>& cookies, Text* returnedCookies, Text* headers,
-                  Text* returnedHeaders, bool noRedirect, Bytes* postBytes, const Text& proxy,
-                  bool autoMergeCookies, bool completeHeaders, bool normalizeNames) {
-  PageRequest request;
-  request.url = url;
-  request.method = method;
-  request.postText = postText;
-  request.cookies = cookies;
-  if (returnedCookies) {
-    request.returnedCookies = *returnedCookies;
-  }
-  if (headers) {
-    request.headers = *headers;
-  }
-  if (returnedHeaders) {
-    request.returnedHeaders = *returnedHeaders;
-  }
-  request.noRedirect = noRedirect;
-  if (postBytes) {
-    request.postBytes = *postBytes;
-  }
-  request.proxy = proxy;
-  request.autoMergeCookies = autoMergeCookies;
-  request.completeHeaders = completeHeaders;
-  request.normalizeNames = normalizeNames;
+Bytes pageRequest(PageRequest& request) { return runPageRequest(request, runInetExchange); }
 
-  Bytes body = runPageRequest(request, runInetExchange);
-
-  if (returnedCookies) {
-    *returnedCookies = std::move(request.returnedCookies);
-  }
-  if (headers) {
-    *headers = std::move(request.headers);
-  }
-  if (returnedHeaders) {
-    *returnedHeaders = std::move(request.returnedHeaders);
-  }
-  if (postBytes) {
-    *postBytes = std::move(request.postBytes);
-  }
-  return body;
+Text fetchPage(const Text& url) {
+  PageRequest request{.url = url};
+  return textFromBytes(pageRequest(request));
 }
-
-Text fetchPage(const Text& url) { return textFromBytes(pageRequest(url)); }
 
 Bytes plainRequest(const Text& url) {
   InetOutcome outcome = runInetExchange(plainRequestExchange(url));
@@ -73,13 +34,6 @@ void refreshOnlineCount(const std::function<void(const Text&)>& setLabelText,
 Text fetchSupportersList(const Text& serviceBaseUrl) {
   return textFromBytes(plainRequest(serviceBaseUrl + kSupportersListPath));
 }
-
-namespace {
-
-void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
-using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
-
-}  // namespace
 
 bool internetReachable(const Text& probeUrl) {
   DWORD state = 0;

@@ -6,21 +6,18 @@
 #include <optional>
 
 #include "text/text.h"
+#include "web/fetch/page_request.h"
 #include "varnock/settings.h"
 #include "web/fetch/inet_exchange.h"
 
 namespace varnock {
 
-// One request with the fetcher's thirteen parameters, in their order; a null out pointer
-// means the caller does not want that value, and an empty optional `cookies` means "not
-// supplied" (which differs from an empty cookie text). Returns the body; empty when the
-// session, connection or request cannot be opened.
-Bytes pageRequest(const Text& url, int method = 0, const Text& postText = {},
-                  const std::optional<Text>& cookies = std::nullopt,
-                  Text* returnedCookies = nullptr, Text* headers = nullptr,
-                  Text* returnedHeaders = nullptr, bool noRedirect = false,
-                  Bytes* postBytes = nullptr, const Text& proxy = {}, bool autoMergeCookies = true,
-                  bool completeHeaders = true, bool normalizeNames = true);
+// One request with the fetcher's thirteen parameters, the fields of PageRequest with their
+// defaults; out values are written back into it. Returns the body; empty when the session,
+// connection or request cannot be opened.
+//   PageRequest request{.url = url, .cookies = Text("s=1")};
+//   const Bytes body = pageRequest(request);
+Bytes pageRequest(PageRequest& request);
 
 // pageRequest with the URL alone; the body as text up to its first zero byte. Like
 // pageRequest it returns within kInetExchangeBoundMs, with at most kMaxPageBytes of body.

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/base/unique_handle.h"
+#include "platform/inet/internet_handle.h"
 #include "platform/base/wide.h"
 #include "text/files.h"
 #include "web/download/download_rules.h"
@@ -13,9 +13,6 @@
 namespace varnock {
 
 namespace {
-
-void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
-using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
 
 // Wine never fires the default receive timeout and does not pass a session's timeouts on to
 // the handles made from it, so every handle gets its own bounds.

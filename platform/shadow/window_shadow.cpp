@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "appearance/shadow/shadow_geometry.h"
-#include "platform/shadow/gdi_owners.h"
+#include "platform/base/gdi_owners.h"
 
 namespace varnock {
 

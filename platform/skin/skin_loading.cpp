@@ -8,8 +8,6 @@
 
 namespace varnock {
 
-MemoryModule* g_skinModule = nullptr;
-
 namespace {
 
 // Six 32-bit arguments, standard call on 32-bit Windows.
@@ -18,6 +16,8 @@ using SkinAttach = int(WINAPI*)(const unsigned char* skin, int length, const cha
 
 class SystemSkinServices final : public SkinServices {
  public:
+  explicit SystemSkinServices(const MemoryModule* module) : module_(module) {}
+
   void startShadowDrawing() override { varnock::startShadowDrawing(); }
 
   void setWindowShadow(std::uintptr_t window, std::uint32_t colour, int size) override {
@@ -25,7 +25,7 @@ class SystemSkinServices final : public SkinServices {
   }
 
   std::uintptr_t findExport(const std::string& name) override {
-    return g_skinModule == nullptr ? 0 : g_skinModule->findExport(name);
+    return module_ == nullptr ? 0 : module_->findExport(name);
   }
 
   int callAttach(std::uintptr_t function, const std::uint8_t* skin, int length,
@@ -33,33 +33,37 @@ class SystemSkinServices final : public SkinServices {
     return reinterpret_cast<SkinAttach>(function)(skin, length, password, hue, saturation,
                                                   brightness);
   }
+
+ private:
+  const MemoryModule* module_;
 };
 
 }  // namespace
 
-MemoryModule* newSkinModule() { return new MemoryModule(systemModulePlatform()); }
+MemoryModule makeSkinModule() { return MemoryModule(systemModulePlatform()); }
 
-bool loadSkinLibrary() {
-  if (g_skinModule == nullptr) {
-    return false;
-  }
-  return g_skinModule->loadImage(SkinLibraryImage, SkinLibraryImageSize);
+bool loadSkinLibrary(MemoryModule& module) {
+  return module.loadImage(SkinLibraryImage, SkinLibraryImageSize);
 }
 
-int applySkin(int skinNumber, HWND__* window, int withShadow, int variant, int shadowSize,
-              std::uint32_t shadowColour, int hue, int saturation, int brightness) {
+int applySkin(const SkinContext& context, int skinNumber, HWND__* window, WindowShadow shadow,
+              int variant, int shadowSize, std::uint32_t shadowColour, int hue, int saturation,
+              int brightness) {
+  if (context.skinData == nullptr) return 0;
   SkinArguments arguments;
   arguments.skinNumber = skinNumber;
   arguments.window = reinterpret_cast<std::uintptr_t>(window);
-  arguments.withShadow = withShadow;
+  arguments.withShadow = static_cast<int>(shadow);
   arguments.variant = variant;
   arguments.shadowSize = shadowSize;
   arguments.shadowColour = shadowColour;
   arguments.hue = hue;
   arguments.saturation = saturation;
   arguments.brightness = brightness;
-  SystemSkinServices services;
-  return applySkinWith(services, g_skinData, g_skinPassword, arguments);
+  SystemSkinServices services(context.module);
+  static const Text noPassword;
+  return applySkinWith(services, *context.skinData,
+                       context.password ? *context.password : noPassword, arguments);
 }
 
 }  // namespace varnock

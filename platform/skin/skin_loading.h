@@ -1,6 +1,7 @@
 #pragma once
-// The program's skin: the skin library mapped from memory at start-up and the skin applied when
-// the launcher and the toolbar are created. Everything here runs on the user-interface thread.
+// The skin library mapped from memory at start-up, and skins put on windows. Everything here runs
+// on the user-interface thread; what it works with (the module, the skin data) is handed in by
+// the program, which owns it.
 #include <cstdint>
 
 #include "appearance/module/memory_module.h"
@@ -11,27 +12,32 @@ struct HWND__;
 
 namespace varnock {
 
-// The module that holds the mapped skin library. Null until start-up creates it with
-// newSkinModule(); deleting it at shutdown leaves the library mapped, as it must stay.
-extern MemoryModule* g_skinModule;
+// A module that maps with this system's memory and libraries, for the skin library.
+[[nodiscard]] MemoryModule makeSkinModule();
 
-// The program's copy of the skin file chosen last, and the skin password (never assigned).
-// Defined with the program's globals.
-extern Bytes g_skinData;
-extern Text g_skinPassword;
+// Maps the skin library carried inside the program into `module`. Start-up does not look at the
+// result: without the library, windows keep their own look.
+bool loadSkinLibrary(MemoryModule& module);
 
-// A module that maps with this system's memory and libraries, for g_skinModule.
-MemoryModule* newSkinModule();
+// Whether a window gets the soft shadow with its skin.
+enum class WindowShadow { Without = 0, With = 1 };
 
-// Maps the skin library carried inside the program into g_skinModule. Start-up does not look at
-// the result: without the library, windows keep their own look.
-bool loadSkinLibrary();
+// The skin the launcher and the toolbar wear.
+inline constexpr int kProgramSkin = 8;
 
-// Copies skin `skinNumber` (1-8) into g_skinData, gives `window` the shadow when `withShadow` is
-// exactly 1, and attaches the skin to the program's windows. Returns the library's answer (0 when
-// the library is not mapped or has no attach function).
-int applySkin(int skinNumber, HWND__* window, int withShadow, int variant = kDefaultSkinVariant,
-              int shadowSize = kDefaultSkinShadowSize,
+// What putting a skin on works with: the mapped library (null: none), the program's copy of the
+// skin file chosen last, and the password handed to the library.
+struct SkinContext {
+  const MemoryModule* module = nullptr;
+  Bytes* skinData = nullptr;
+  const Text* password = nullptr;
+};
+
+// Copies skin `skinNumber` (1-8) into the context's skin data, gives `window` the shadow when
+// asked, and attaches the skin to the program's windows. Returns the library's answer (0 when the
+// library is not mapped or has no attach function).
+int applySkin(const SkinContext& context, int skinNumber, HWND__* window, WindowShadow shadow,
+              int variant = kDefaultSkinVariant, int shadowSize = kDefaultSkinShadowSize,
               std::uint32_t shadowColour = kDefaultSkinShadowColour, int hue = 0,
               int saturation = 0, int brightness = 0);
 

@@ -6,12 +6,10 @@
 
 #include "platform/ui/internal.h"
 #include "platform/ui/properties.h"
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui {
 
-using detail::narrow;
-using detail::widen;
 
 namespace {
 
@@ -36,7 +34,7 @@ std::string listText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index)
                                    reinterpret_cast<LPARAM>(text.data()));
   if (got < 0) return {};
   text.resize(static_cast<std::size_t>(got));
-  return narrow(text);
+  return fromWide(text);
 }
 
 }  // namespace
@@ -83,13 +81,13 @@ void Control::appendText(std::string_view text) {
   if (!handle_) return;
   const LRESULT end = SendMessageW(handle_, WM_GETTEXTLENGTH, 0, 0);
   SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(end), end);
-  SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+  SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(toWide(text).c_str()));
   SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
 }
 
 void Control::insertText(std::string_view text) {
   if (handle_)
-    SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+    SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(toWide(text).c_str()));
 }
 
 bool Control::checked() const {
@@ -178,7 +176,7 @@ void Control::setSelectedIndex(int index) {
 
 void Control::addItem(std::string_view text) {
   if (!handle_) return;
-  const std::wstring wide = widen(text);
+  const std::wstring wide = toWide(text);
   switch (kind()) {
     case ControlKind::ComboBox:
       SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
@@ -217,7 +215,7 @@ void Control::setFolder(std::string_view folder) {
   SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
   if (!folder_.empty()) {
-    std::wstring pattern = widen(folder_);
+    std::wstring pattern = toWide(folder_);
     if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found;
@@ -282,7 +280,7 @@ void Control::popUp() {
   if (!menu) return;
   const auto& items = row().style.items;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    AppendMenuW(menu, MF_STRING, i + 1, widen(items[i]).c_str());
+    AppendMenuW(menu, MF_STRING, i + 1, toWide(items[i]).c_str());
   }
   POINT at{};
   GetCursorPos(&at);
@@ -314,7 +312,7 @@ FileDialogResult Control::showDialog(std::string_view initialName, unsigned opti
 
 void Control::setCell(int rowIndex, int column, std::string_view text) {
   if (!handle_ || kind() != ControlKind::ListView) return;
-  std::wstring wide = widen(text);
+  std::wstring wide = toWide(text);
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = wide.data();
@@ -332,12 +330,12 @@ std::string Control::cell(int rowIndex, int column) const {
   const LRESULT length = SendMessageW(handle_, LVM_GETITEMTEXTW, static_cast<WPARAM>(rowIndex),
                                       reinterpret_cast<LPARAM>(&item));
   text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-  return narrow(text);
+  return fromWide(text);
 }
 
 int Control::addRow(std::string_view firstColumn) {
   if (!handle_ || kind() != ControlKind::ListView) return -1;
-  std::wstring wide = widen(firstColumn);
+  std::wstring wide = toWide(firstColumn);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = itemCount();

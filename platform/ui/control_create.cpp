@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/ui/internal.h"
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui::detail {
 
@@ -118,7 +118,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
   HWND hwnd = nullptr;
   if (row.kind == ControlKind::PictureBox) {
     hwnd = createPanel(parent, &control, id, style, row.left, row.top, row.width, row.height,
-                       widen(row.text));
+                       toWide(row.text));
     if (hwnd && native.exStyle) {
       SetWindowLongPtrW(hwnd, GWL_EXSTYLE, native.exStyle);
       SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
@@ -128,7 +128,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
     RollMenuGroups groups{&row.style.groups};
     const bool isRollMenu = row.kind == ControlKind::RollDownMenu;
     const std::wstring text =
-        (row.kind == ControlKind::ListView || isRollMenu) ? std::wstring() : widen(row.text);
+        (row.kind == ControlKind::ListView || isRollMenu) ? std::wstring() : toWide(row.text);
     hwnd = CreateWindowExW(native.exStyle, native.className, text.c_str(), style, row.left, row.top,
                            row.width, height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -149,7 +149,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
       break;
     case ControlKind::TabControl: {
       for (std::size_t i = 0; i < row.style.items.size(); ++i) {
-        std::wstring title = widen(row.style.items[i]);
+        std::wstring title = toWide(row.style.items[i]);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = title.data();
@@ -176,7 +176,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
     }
     case ControlKind::ComboBox:
       for (const std::string& item : row.style.items) {
-        SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+        SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toWide(item).c_str()));
       }
       if (row.style.selected >= 0)
         SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(row.style.selected), 0);
@@ -189,7 +189,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
       SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
       const int columns = static_cast<int>(row.style.items.size());
       for (int i = 0; i < columns; ++i) {
-        std::wstring title = widen(row.style.items[static_cast<std::size_t>(i)]);
+        std::wstring title = toWide(row.style.items[static_cast<std::size_t>(i)]);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         const auto& widths = row.style.columnWidths;

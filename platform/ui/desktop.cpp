@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/internal.h"
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui {
 
@@ -32,7 +32,7 @@ std::string clipboardText() {
       const SIZE_T capacity = GlobalSize(data) / sizeof(wchar_t);
       std::size_t length = 0;
       while (length < capacity && wide[length] != L'\0') ++length;
-      text = detail::narrow(std::wstring_view(wide, length));
+      text = fromWide(std::wstring_view(wide, length));
       GlobalUnlock(data);
     }
   }
@@ -41,7 +41,7 @@ std::string clipboardText() {
 }
 
 bool setClipboardText(std::string_view text) {
-  const std::wstring wide = detail::widen(text);
+  const std::wstring wide = toWide(text);
   if (!openClipboard()) return false;
   EmptyClipboard();
   bool done = false;
@@ -95,13 +95,13 @@ int screenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 bool openWithDefaultVerb(std::string_view path) {
   const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
-      nullptr, nullptr, detail::widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      nullptr, nullptr, toWide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 
 bool openAddress(std::string_view address) {
   const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
-      nullptr, L"open", detail::widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      nullptr, L"open", toWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 

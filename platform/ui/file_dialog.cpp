@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui {
 
@@ -14,7 +14,7 @@ namespace {
 // "a|b|c|d" becomes "a\0b\0c\0d\0\0". The separators are replaced after conversion: a GBK
 // trail byte may equal '|'.
 std::wstring filterList(std::string_view filter) {
-  std::wstring list = detail::widen(filter);
+  std::wstring list = toWide(filter);
   std::replace(list.begin(), list.end(), L'|', L'\0');
   list.push_back(L'\0');
   list.push_back(L'\0');
@@ -35,7 +35,7 @@ FileDialogResult show(bool save, WindowHandle owner, std::string_view filter,
                       std::string_view initialName, unsigned options) {
   const std::wstring filters = filterList(filter);
   std::wstring file(32768, L'\0');
-  const std::wstring initial = detail::widen(initialName);
+  const std::wstring initial = toWide(initialName);
   initial.copy(file.data(), std::min(initial.size(), file.size() - 1));
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -48,7 +48,7 @@ FileDialogResult show(bool save, WindowHandle owner, std::string_view filter,
   const BOOL confirmed = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   if (!confirmed) return {};
   file.resize(wcsnlen(file.c_str(), file.size()));
-  return {true, detail::narrow(file)};
+  return {true, fromWide(file)};
 }
 
 }  // namespace

@@ -17,11 +17,15 @@ namespace varnock::ui {
 namespace {
 
 HWND g_handOff = nullptr;
+// The user-interface thread's dispatch depth and the windows waiting for it to reach 0.
+int g_dispatchDepth = 0;
+std::vector<Window*> g_deleteWhenIdle;
 std::vector<void (*)()> g_exitRoutines;
 bool g_exitRoutinesRan = false;
 
 LRESULT CALLBACK handOffProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == detail::kHandOffMessage) {
+    detail::DispatchScope scope;
     std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
     if (call && *call) (*call)();
     return 0;
@@ -41,8 +45,24 @@ namespace detail {
 
 HWND handOffWindow() { return g_handOff; }
 
-bool postDelete(Window* window) {
-  return runOnUiThread([window] { delete window; });
+DispatchScope::DispatchScope() { ++g_dispatchDepth; }
+
+DispatchScope::~DispatchScope() {
+  if (--g_dispatchDepth > 0) return;
+  // Deleting may close further windows, which land here again: take the list first.
+  while (!g_deleteWhenIdle.empty()) {
+    std::vector<Window*> idle;
+    idle.swap(g_deleteWhenIdle);
+    for (Window* window : idle) delete window;
+  }
+}
+
+void deleteWhenIdle(Window* window) {
+  if (g_dispatchDepth > 0) {
+    g_deleteWhenIdle.push_back(window);
+  } else {
+    delete window;
+  }
 }
 
 }  // namespace detail
@@ -103,23 +123,10 @@ bool runOnUiThread(std::function<void()> call) {
   return false;
 }
 
-ThreadHandle::~ThreadHandle() {
-  if (handle_) CloseHandle(handle_);
-}
-
-ThreadHandle::ThreadHandle(ThreadHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-ThreadHandle& ThreadHandle::operator=(ThreadHandle&& other) noexcept {
-  if (this != &other) {
-    if (handle_) CloseHandle(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
+void ThreadHandle::close(void* handle) { CloseHandle(handle); }
 
 bool ThreadHandle::waitFor(unsigned milliseconds) const {
-  return handle_ && WaitForSingleObject(handle_, milliseconds) == WAIT_OBJECT_0;
+  return handle_ && WaitForSingleObject(handle_.get(), milliseconds) == WAIT_OBJECT_0;
 }
 
 ThreadHandle startThread(std::function<void()> routine) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/unique_handle.h"
 #include "platform/ui/window.h"
 
 namespace varnock::ui {
@@ -23,12 +24,25 @@ int runMessageLoop();
 void processPendingMessages(bool includeInput = true);
 
 // Creates the window non-modally and hands it to the framework, which deletes the object once
-// its native window is destroyed. Null when the window could not be made.
+// its native window is destroyed and no handler of any window is still running (a window
+// closed inside a nested message loop outlives the handler that ran that loop). Null when the
+// window could not be made.
 Window* openWindow(std::unique_ptr<Window> window);
 
 // Hands a call to the user-interface thread; calls handed over run in the order given.
 // False when the framework is not running (the call is dropped).
 bool runOnUiThread(std::function<void()> call);
+
+// The threading contract of the program: workers compute, the window's thread shows. A worker
+// never calls a window function or holds a window handle; it hands its result to the window:
+//   ui::runOnWindow<ToolbarWindow>(ref, [text](ToolbarWindow& w) { w.showCount(text); });
+// The call runs on the user-interface thread, and only when the window still exists by then.
+template <typename W>
+bool runOnWindow(WindowRef target, std::function<void(W&)> call) {
+  return runOnUiThread([target = std::move(target), call = std::move(call)] {
+    if (Window* window = target.get()) call(static_cast<W&>(*window));
+  });
+}
 
 // A detached worker thread running one routine. The handle may be kept or dropped; dropping it
 // does not stop the thread.
@@ -36,18 +50,14 @@ class ThreadHandle {
  public:
   ThreadHandle() = default;
   explicit ThreadHandle(void* handle) : handle_(handle) {}
-  ~ThreadHandle();
-  ThreadHandle(const ThreadHandle&) = delete;
-  ThreadHandle& operator=(const ThreadHandle&) = delete;
-  ThreadHandle(ThreadHandle&& other) noexcept;
-  ThreadHandle& operator=(ThreadHandle&& other) noexcept;
-  [[nodiscard]] bool valid() const { return handle_ != nullptr; }
-  [[nodiscard]] void* get() const { return handle_; }  // the Win32 HANDLE
+  [[nodiscard]] bool valid() const { return handle_.valid(); }
+  [[nodiscard]] void* get() const { return handle_.get(); }  // the Win32 HANDLE
   // Waits at most this long for the thread to end; true when it has ended.
   bool waitFor(unsigned milliseconds) const;
 
  private:
-  void* handle_ = nullptr;
+  static void close(void* handle);
+  UniqueHandle<void*, close> handle_;
 };
 ThreadHandle startThread(std::function<void()> routine);
 

@@ -50,6 +50,21 @@ void subclassForwarder(HWND hwnd);
 LRESULT CALLBACK topWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 HWND handOffWindow();
-bool postDelete(Window* window);
+
+// Dispatch of one message to a window procedure of the framework. While any is on the stack
+// (nested message loops included), windows owned by the framework are not deleted: the
+// outermost scope deletes them when it ends.
+class DispatchScope {
+ public:
+  DispatchScope();
+  ~DispatchScope();
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+};
+// A control name the window's form lacks: stops checked builds, logs and shows it otherwise.
+void reportUnknownControl(std::string_view windowKey, std::string_view name);
+
+// Deletes the window now when no dispatch is running, else when the outermost one ends.
+void deleteWhenIdle(Window* window);
 
 }  // namespace varnock::ui::detail

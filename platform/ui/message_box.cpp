@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui {
 
@@ -53,7 +53,7 @@ int messageBox(std::string_view text, const MessageOptions& options) {
   }
   const std::string_view title = options.title.empty() ? kDefaultMessageTitle : options.title;
   const int pressed =
-      MessageBoxW(options.owner, detail::widen(text).c_str(), detail::widen(title).c_str(), flags);
+      MessageBoxW(options.owner, toWide(text).c_str(), toWide(title).c_str(), flags);
   // IDOK..IDNO are 1..7; the program numbers them 0..6.
   if (pressed >= IDOK && pressed <= IDNO) return pressed - 1;
   return pressed == 0 ? -1 : kAnswerCancel;

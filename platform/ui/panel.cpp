@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+
+#include "platform/base/gdi_owners.h"
 #include "platform/ui/internal.h"
 
 namespace varnock::ui::detail {
@@ -12,7 +15,7 @@ namespace {
 
 struct Panel {
   Control* control = nullptr;  // null for tab pages
-  HBITMAP bitmap = nullptr;    // owned
+  UniqueBitmap bitmap;
 };
 
 Panel* panelOf(HWND hwnd) {
@@ -30,14 +33,12 @@ void paintPanel(HWND hwnd, const Panel& panel) {
   GetClientRect(hwnd, &client);
   if (panel.bitmap) {
     BITMAP info{};
-    GetObjectW(panel.bitmap, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, panel.bitmap);
+    GetObjectW(panel.bitmap.get(), sizeof info, &info);
+    const MemoryDc memory(CreateCompatibleDC(dc));
+    const Selection picture(memory.get(), panel.bitmap.get());
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight,
-               SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    StretchBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
   } else {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   }
@@ -54,7 +55,6 @@ LRESULT CALLBACK panelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       break;
     case WM_NCDESTROY:
       if (panel) {
-        if (panel->bitmap) DeleteObject(panel->bitmap);
         delete panel;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       }
@@ -160,18 +160,18 @@ bool registerPanelClass() { return registerWindowClass(kPanelClass, panelProc); 
 
 HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, int top, int width,
                  int height, const std::wstring& bitmapName) {
-  auto* panel = new Panel{control, nullptr};
+  auto panel = std::make_unique<Panel>();
+  panel->control = control;
   if (!bitmapName.empty()) {
-    panel->bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), bitmapName.c_str(),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    panel->bitmap.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                        bitmapName.c_str(), IMAGE_BITMAP, 0, 0,
+                                                        LR_CREATEDIBSECTION)));
   }
+  // The panel's window owns the state from WM_NCCREATE on, and deletes it on WM_NCDESTROY.
   HWND hwnd = CreateWindowExW(0, kPanelClass, L"", style, left, top, width, height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), panel);
-  if (!hwnd) {
-    if (panel->bitmap) DeleteObject(panel->bitmap);
-    delete panel;
-  }
+                              GetModuleHandleW(nullptr), panel.get());
+  if (hwnd) (void)panel.release();
   return hwnd;
 }
 

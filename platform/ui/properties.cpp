@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui {
 
 void setWindowText(WindowHandle window, std::string_view text) {
-  if (window && IsWindow(window)) SetWindowTextW(window, detail::widen(text).c_str());
+  if (window && IsWindow(window)) SetWindowTextW(window, toWide(text).c_str());
 }
 
 std::string windowText(WindowHandle window) {
@@ -15,7 +15,7 @@ std::string windowText(WindowHandle window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return detail::narrow(text);
+  return fromWide(text);
 }
 
 void setWindowVisible(WindowHandle window, bool visible) {

@@ -1,9 +1,12 @@
 // The roll-down menu control: group headers and the items of the one open group.
 #include <windows.h>
 
+#include <optional>
+
+#include "platform/base/gdi_owners.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/roll_menu_layout.h"
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui::detail {
 
@@ -39,7 +42,7 @@ RollMenu* menuOf(HWND hwnd) {
 }
 
 void drawText(HDC dc, const std::string& text, RECT box, UINT format) {
-  const std::wstring wide = widen(text);
+  const std::wstring wide = toWide(text);
   DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box,
             format | DT_SINGLELINE | DT_VCENTER);
 }
@@ -50,7 +53,8 @@ void paint(HWND hwnd, const RollMenu& menu) {
   RECT client;
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-  HGDIOBJ oldFont = menu.font ? SelectObject(dc, menu.font) : nullptr;
+  std::optional<Selection> font;
+  if (menu.font) font.emplace(dc, menu.font);
   SetBkMode(dc, TRANSPARENT);
   const RollMenuLayout layout = menu.layout(hwnd);
   auto drawHeader = [&](std::size_t g) {
@@ -78,7 +82,7 @@ void paint(HWND hwnd, const RollMenu& menu) {
     for (std::size_t g = static_cast<std::size_t>(menu.openGroup) + 1; g < menu.groups.size(); ++g)
       drawHeader(g);
   }
-  if (oldFont) SelectObject(dc, oldFont);
+  font.reset();
   EndPaint(hwnd, &ps);
 }
 

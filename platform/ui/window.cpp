@@ -7,15 +7,15 @@
 #include <shellapi.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
+#include "platform/base/gdi_owners.h"
 #include "platform/ui/internal.h"
-#include "platform/ui/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock::ui {
 
-using detail::narrow;
-using detail::widen;
 
 struct WindowAccess {
   static LRESULT handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -47,9 +47,8 @@ bool fontInstalled(const std::wstring& face) {
   wanted.lfCharSet = DEFAULT_CHARSET;
   face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
   bool found = false;
-  HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExW(screen, &wanted, noteFontFound, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  EnumFontFamiliesExW(screen.get(), &wanted, noteFontFound, reinterpret_cast<LPARAM>(&found), 0);
   known.emplace(face, found);
   return found;
 }
@@ -76,7 +75,7 @@ std::wstring usableFace(const std::wstring& wanted) {
 
 HFONT makeFont(const std::string& name, int height, bool bold) {
   const std::wstring face =
-      usableFace(widen(name.empty() ? std::string_view("宋体") : std::string_view(name)));
+      usableFace(toWide(name.empty() ? std::string_view("宋体") : std::string_view(name)));
   return CreateFontW(-(height > 0 ? height : 12), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
@@ -102,17 +101,17 @@ bool isPanel(const WindowSpec& shape) {
   return shape.frame == Frame::None && (shape.flags & kTopmost);
 }
 
-int trayAction(LPARAM lParam) {
+std::optional<TrayAction> trayAction(LPARAM lParam) {
   switch (LOWORD(lParam)) {
     case WM_LBUTTONUP:
-      return 1;
+      return TrayAction::Click;
     case WM_LBUTTONDBLCLK:
-      return 2;
+      return TrayAction::DoubleClick;
     case WM_RBUTTONUP:
     case WM_CONTEXTMENU:
-      return 3;
+      return TrayAction::Menu;
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 
@@ -128,6 +127,7 @@ Window::Window(const Form& form) : form_(form) {
 }
 
 Window::~Window() {
+  *self_ = nullptr;
   // Handlers may capture parts of a derived object that is already gone.
   onCreated = nullptr;
   onDestroy = nullptr;
@@ -135,13 +135,12 @@ Window::~Window() {
   onHotKey = nullptr;
   onTrayAction = nullptr;
   if (handle_) DestroyWindow(handle_);
-  for (void* font : fonts_) DeleteObject(static_cast<HFONT>(font));
 }
 
 bool Window::create() {
   if (handle_) return false;
   const WindowSpec& shape = form_.window;
-  const std::wstring className = std::wstring(detail::kWindowClassPrefix) + widen(shape.key);
+  const std::wstring className = std::wstring(detail::kWindowClassPrefix) + toWide(shape.key);
   if (!registerWindowClass(className)) return false;
 
   DWORD style = WS_CLIPSIBLINGS;
@@ -167,12 +166,12 @@ bool Window::create() {
     y = CW_USEDEFAULT;
   }
   HWND hwnd =
-      CreateWindowExW(exStyle, className.c_str(), widen(shape.title).c_str(), style, x, y,
+      CreateWindowExW(exStyle, className.c_str(), toWide(shape.title).c_str(), style, x, y,
                       shape.width, shape.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd) return false;
 
   HFONT defaultFont = makeFont({}, 0, false);
-  fonts_.push_back(defaultFont);
+  fonts_.emplace_back(defaultFont);
   for (auto& control : controls_) {
     const ControlRow& row = control->row();
     HWND parent = hwnd;
@@ -192,7 +191,7 @@ bool Window::create() {
     HFONT font = defaultFont;
     if (!row.style.fontName.empty() || row.style.fontHeight > 0 || row.style.bold) {
       font = makeFont(row.style.fontName, row.style.fontHeight, row.style.bold);
-      fonts_.push_back(font);
+      fonts_.emplace_back(font);
     }
     control->font_ = font;
     control->textColor_ = row.style.textColor;
@@ -210,7 +209,10 @@ void Window::destroy() {
 
 Control& Window::control(std::string_view name) {
   auto found = byName_.find(name);
-  if (found == byName_.end()) return *inert_;
+  if (found == byName_.end()) {
+    detail::reportUnknownControl(form_.window.key, name);
+    return *inert_;
+  }
   return *controls_[static_cast<std::size_t>(found->second)];
 }
 
@@ -248,7 +250,7 @@ void Window::moveTo(int left, int top) {
 }
 
 void Window::setTitle(std::string_view title) {
-  if (handle_) SetWindowTextW(handle_, widen(title).c_str());
+  if (handle_) SetWindowTextW(handle_, toWide(title).c_str());
 }
 
 std::string Window::title() const {
@@ -256,7 +258,7 @@ std::string Window::title() const {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-  return narrow(text);
+  return fromWide(text);
 }
 
 bool Window::visible() const { return handle_ && IsWindowVisible(handle_); }
@@ -341,7 +343,7 @@ bool Window::addTrayIcon(std::string_view tip, unsigned id) {
     if (cut + step > 62) break;
     cut += step;
   }
-  const std::wstring wideTip = widen(tip.substr(0, cut));
+  const std::wstring wideTip = toWide(tip.substr(0, cut));
   wideTip.copy(data.szTip, std::size(data.szTip) - 1);
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
   trayId_ = id;
@@ -380,10 +382,9 @@ void WindowAccess::gone(Window& w) {
     w.onGone_ = nullptr;
     gone();
   }
-  if (w.ownedByFramework_) {
-    // Deleted once the current message is done: a handler of this window may still run.
-    if (!detail::postDelete(&w)) delete &w;
-  }
+  *w.self_ = nullptr;
+  // A handler of this window may still be on the stack, below a nested message loop.
+  if (w.ownedByFramework_) detail::deleteWhenIdle(&w);
 }
 
 LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -499,7 +500,7 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       for (UINT i = 0; i < count; ++i) {
         std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
         path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-        paths.push_back(narrow(path));
+        paths.push_back(fromWide(path));
       }
       DragFinish(drop);
       for (auto& control : w.controls_) {
@@ -514,7 +515,7 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       fire(w.onHotKey, static_cast<int>(wParam));
       return 0;
     case detail::kTrayMessage:
-      if (const int action = trayAction(lParam)) fire(w.onTrayAction, action);
+      if (const auto action = trayAction(lParam)) fire(w.onTrayAction, *action);
       return 0;
     case WM_SIZE:
       fire(w.onSized);
@@ -538,6 +539,8 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void deleteFont(FontHandle font) { DeleteObject(font); }
+
 namespace detail {
 
 LRESULT CALLBACK topWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -550,6 +553,7 @@ LRESULT CALLBACK topWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+  DispatchScope scope;
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     WindowAccess::gone(*window);

@@ -14,8 +14,9 @@
 //   };
 //   ...opened with ui::SingleWindow (open_once.h) or ui::openWindow (framework.h).
 //
-// All texts in and out are GBK. Everything here runs on the user-interface thread, except
-// the handle-based setters of properties.h, which workers may call.
+// All texts in and out are GBK. Everything here runs on the user-interface thread. Workers never
+// touch a window: they hand their results to it with runOnWindow (framework.h), through a
+// WindowRef taken on the user-interface thread.
 #pragma once
 
 #include <functional>
@@ -32,9 +33,30 @@
 namespace varnock::ui {
 
 class Window;
+
+// Names a window without keeping it alive. get() gives the window while its native window
+// exists, null afterwards; call it on the user-interface thread only.
+class WindowRef {
+ public:
+  WindowRef() = default;
+  [[nodiscard]] Window* get() const { return cell_ ? *cell_ : nullptr; }
+
+ private:
+  friend class Window;
+  explicit WindowRef(std::shared_ptr<Window*> cell) : cell_(std::move(cell)) {}
+  std::shared_ptr<Window*> cell_;
+};
+
 namespace detail {
 struct ControlSetup;
 }
+
+// What the user did to a window's tray icon.
+enum class TrayAction {
+  Click = 1,        // left button released
+  DoubleClick = 2,  // left button double-clicked
+  Menu = 3,         // right button released, or the context-menu key
+};
 
 // Show state of a window: the numbers are those the windows' handlers compare with.
 enum class WindowState { Normal = 0, Minimised = 2 };
@@ -160,9 +182,7 @@ class Window {
   std::function<bool()> onCloseQuery;
   std::function<void()> onSized;  // size or show state changed (minimised included)
   std::function<void(int hotKeyId)> onHotKey;
-  // Tray icon notifications: 1 left button released, 2 left double-click, 3 right button
-  // released or the context-menu key.
-  std::function<void(int action)> onTrayAction;
+  std::function<void(TrayAction action)> onTrayAction;
 
   // Makes the native window and its controls, runs onCreated. False when the window could not
   // be made (or already exists).
@@ -172,8 +192,9 @@ class Window {
   [[nodiscard]] WindowHandle handle() const { return handle_; }
   [[nodiscard]] const Form& form() const { return form_; }
 
-  // The control of that form name; an inert control (no native window, ignores everything)
-  // when the form has none.
+  // The control of that form name. A name the form lacks is a fault of the code: it stops the
+  // program in checked builds (tests), and in the shipped program is logged and shown once,
+  // then answered with an inert control (no native window, ignores everything).
   [[nodiscard]] Control& control(std::string_view name);
   [[nodiscard]] Control* controlById(int id);
 
@@ -207,6 +228,9 @@ class Window {
   // The Window object of a native window made by this framework, or null.
   [[nodiscard]] static Window* fromHandle(WindowHandle handle);
 
+  // A reference that workers may hold and copy: it names this window without keeping it alive.
+  [[nodiscard]] WindowRef ref() const { return WindowRef(self_); }
+
  private:
   friend struct WindowAccess;
   friend class Control;
@@ -220,9 +244,11 @@ class Window {
   std::unique_ptr<Control> inert_;
   std::vector<int> hotKeys_;
   unsigned trayId_ = 0;
-  std::vector<void*> fonts_;  // HFONTs made for this window's controls
+  std::vector<OwnedFont> fonts_;  // made for this window's controls
   bool ownedByFramework_ = false;
   std::function<void()> onGone_;  // open-once bookkeeping, after the native window is gone
+  // Read and cleared on the user-interface thread only; workers just copy the pointer.
+  std::shared_ptr<Window*> self_ = std::make_shared<Window*>(this);
 };
 
 }  // namespace varnock::ui

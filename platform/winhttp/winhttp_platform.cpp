@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/framework.h"
-#include "web/request/wide_text.h"
+#include "platform/base/wide.h"
 
 namespace varnock {
 
@@ -17,19 +17,12 @@ static_assert(kEnableSslRevocation == WINHTTP_ENABLE_SSL_REVOCATION);
 
 namespace {
 
-// A GBK text as a zero-terminated UTF-16 string for WinHTTP.
-std::wstring wide(const Text& text) {
-  const Bytes bytes = ansiToWide(text, true);
-  std::wstring result(bytes.size() / 2, L'\0');
-  if (!bytes.empty()) std::memcpy(result.data(), bytes.data(), result.size() * sizeof(wchar_t));
-  return result;
-}
+std::wstring wide(const Text& text) { return toWide(text); }
 
 // `length` UTF-16 characters from WinHTTP as GBK text.
 Text ansi(const wchar_t* characters, std::size_t length) {
   if (characters == nullptr || length == 0) return {};
-  return wideToAnsi(
-      std::string_view(reinterpret_cast<const char*>(characters), length * sizeof(wchar_t)));
+  return fromWide(std::wstring_view(characters, length));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/supporters_read.h"
 #include "app/window_table.h"
 #include "forms/toolbar_form.h"
 #include "platform/ui/framework.h"
@@ -32,21 +33,40 @@ ui::Window& toolbar() {
   return *windowSlot(WindowName::Toolbar).live();
 }
 
+// Handles this thread's messages as they arrive until done() holds, for at most 10 s.
+template <typename Done>
+bool pumpUntil(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!done()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    ui::processPendingMessages();
+  }
+  return true;
+}
+
 // Pumps messages until the online-count label reads something other than its form text.
 std::string onlineCountAfterARefresh() {
   ui::Control& label = toolbar().control("透明标签4");
   const std::string initial = label.text();
-  for (int waited = 0; waited < 10000 && label.text() == initial; waited += 50) {
-    ui::processPendingMessages();
-    Sleep(50);
-  }
+  pumpUntil([&] { return label.text() != initial; });
   return label.text();
 }
 
-TEST(ToolbarWithService, ReadsTheSupportersListWhenCreated) {
+// The supporters list as the toolbar's read left it.
+std::string supportersListOnceRead() {
   toolbar();
-  EXPECT_EQ(g_supportersText, fileBytes(SAMPLE_CONTENT "/test/mx.txt"));
-  EXPECT_FALSE(g_supportersText.empty());
+  bool read = false;
+  whenSupportersListRead([&read] { read = true; });
+  EXPECT_TRUE(pumpUntil([&] { return read; }));
+  return g_supportersText;
+}
+
+TEST(ToolbarWithService, ReadsTheSupportersListWhenCreated) {
+  const std::string supporters = supportersListOnceRead();
+  EXPECT_EQ(supporters, fileBytes(SAMPLE_CONTENT "/test/mx.txt"));
+  EXPECT_FALSE(supporters.empty());
 }
 
 TEST(ToolbarWithService, ShowsTheServicesOnlineCount) {
@@ -55,8 +75,7 @@ TEST(ToolbarWithService, ShowsTheServicesOnlineCount) {
 }
 
 TEST(ToolbarWithoutService, KeepsAnEmptySupportersList) {
-  toolbar();
-  EXPECT_EQ(g_supportersText, "");
+  EXPECT_EQ(supportersListOnceRead(), "");
 }
 
 TEST(ToolbarWithoutService, ShowsTheBareOnlineCountPhrase) {

@@ -14,9 +14,8 @@ struct Case {
   const char* expected;
 };
 
-// The window reads the input with toFloat and converts the widened value, so amounts of
-// more than about seven digits lose their last ones on the way.
-TEST(AmountInWords, TypedAmountsThroughSinglePrecision) {
+// The window reads the input in double precision: every digit of the amount typed is kept.
+TEST(AmountInWords, TypedAmountsKeepEveryDigit) {
   const Case cases[] = {
       {"0", "零"},
       {"", "零"},
@@ -41,15 +40,18 @@ TEST(AmountInWords, TypedAmountsThroughSinglePrecision) {
       {"100000000", "壹亿元整"},
       {"100010000", "壹亿零壹万元整"},
       {"123456.78", "壹拾贰万叁仟肆佰伍拾陆元柒角捌分"},
-      {"12345678.91", "壹仟贰佰叁拾肆万伍仟陆佰柒拾玖元整"},
-      {"100000001", "壹亿元整"},
+      {"12345678.91", "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元玖角壹分"},
+      {"100000001", "壹亿零壹元整"},
+      {"9999999999999.99", "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+      {"10000000000000", "溢出"},
+      {"\xA3\xB1\xA3\xB2\xA3\xAE\xA3\xB5", "壹拾贰元伍角整"},  // full-width 12.5
       {"0.004", "零"},
       {"-5", "负伍元整"},
       {"-0.001", "零"},
       {"1e14", "溢出"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(amountInWords(static_cast<double>(toFloat(c.input))), c.expected) << c.input;
+    EXPECT_EQ(typedAmountInWords(c.input), c.expected) << c.input;
   }
 }
 

@@ -9,9 +9,7 @@ namespace varnock {
 
 AmountWindow::AmountWindow() : Window(forms::amountForm()) {
   control("编辑框1").onChanged = [this] {
-    // The typed amount is read in single precision, then widened.
-    const double amount = static_cast<double>(toFloat(control("编辑框1").text()));
-    control("编辑框2").setText(amountInWords(amount));
+    control("编辑框2").setText(typedAmountInWords(control("编辑框1").text()));
   };
   control("按钮1").onClicked = [this] { ui::setClipboardText(control("编辑框2").text()); };
 }

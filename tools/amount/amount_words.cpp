@@ -1,5 +1,7 @@
 #include "tools/amount/amount_words.h"
 
+#include "text/numbers.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -87,5 +89,7 @@ std::string amountInWords(double amount) {
   }
   return result;
 }
+
+std::string typedAmountInWords(std::string_view typed) { return amountInWords(toDouble(typed)); }
 
 }  // namespace varnock

@@ -12,10 +12,10 @@
 namespace varnock {
 namespace {
 
-constexpr const char* kCheckBoxes[kFormulaParameterCount] = {"选择框1", "选择框2", "选择框3",
-                                                             "选择框4", "选择框5", "选择框6"};
-constexpr const char* kValueBoxes[kFormulaParameterCount] = {"编辑框1", "编辑框2", "编辑框3",
-                                                             "编辑框4", "编辑框5", "编辑框6"};
+// Parameter n (1-based) of the form; the form has one row pair per parameter.
+const forms::FormulaParameterRow& parameterRow(int n) {
+  return forms::formulaParameterRows().at(static_cast<std::size_t>(n - 1));
+}
 
 }  // namespace
 
@@ -30,7 +30,7 @@ FormulaWindow::FormulaWindow() : Window(forms::formulaForm()) {
     setStatus("转换模式！");
   };
   for (int n = 1; n <= kFormulaParameterCount; ++n) {
-    control(kCheckBoxes[n - 1]).onClicked = [this, n] { parameterClicked(n); };
+    control(parameterRow(n).checkBox).onClicked = [this, n] { parameterClicked(n); };
   }
   control("按钮1").onClicked = [this] { convert(); };
   control("按钮3").onClicked = [this] { copyResult(); };
@@ -43,7 +43,7 @@ void FormulaWindow::parameterClicked(int parameter) {
   if (!editMode()) {
     return;
   }
-  control(kCheckBoxes[parameter - 1]).setChecked(true);
+  control(parameterRow(parameter).checkBox).setChecked(true);
   control("编辑框7").appendText(formulaToken(parameter));
 }
 
@@ -54,7 +54,7 @@ void FormulaWindow::convert() {
   }
   std::array<FormulaParameter, kFormulaParameterCount> parameters;
   for (int n = 1; n <= kFormulaParameterCount; ++n) {
-    parameters[n - 1] = {control(kCheckBoxes[n - 1]).checked(), control(kValueBoxes[n - 1]).text()};
+    parameters[n - 1] = {control(parameterRow(n).checkBox).checked(), control(parameterRow(n).valueBox).text()};
   }
   control("编辑框8").setText(substituteFormula(working, parameters));
   setStatus("转换成功！");

@@ -135,7 +135,7 @@ void AtlasDownloaderWindow::onSearchClicked() {
     return;
   }
   const Text url = atlas::searchUrl(settings::kAtlasSiteBaseUrl, control("编辑框_搜索").text());
-  g_lastSearchPage = webRequest(url);
+  g_lastSearchPage = webRequest({.url = url});
   const Text searchText = control("编辑框_搜索").text();
   if (searchText.empty()) {
     ui::messageBox("搜索内容不能为空！");
@@ -180,7 +180,7 @@ void AtlasDownloaderWindow::onResultDoubleClicked() {
   const int row = list.selectedIndex();
   const Text detailUrl = row >= 0 ? list.cell(row, forms::kAtlasLink) : Text();
   const Text name = row >= 0 ? list.cell(row, forms::kAtlasName) : Text();
-  const Text detailPage = webRequest(detailUrl);
+  const Text detailPage = webRequest({.url = detailUrl});
   resolving_ = false;
   if (!exists()) return;
   const Text intermediate = utf8ToAnsi(fetchPage(atlas::intermediatePageUrl(detailPage)));

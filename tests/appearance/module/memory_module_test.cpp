@@ -480,13 +480,20 @@ TEST(MemoryModuleTest, LoadingAgainFreesTheHeldImageFirst) {
   EXPECT_FALSE(platform.holdsMemory());
 }
 
-TEST(MemoryModuleTest, CopiesReferToTheSameImage) {
+TEST(MemoryModuleTest, MovingHandsTheImageOverAndLeavesTheSourceEmpty) {
   FakeModulePlatform platform;
   MemoryModule module(platform);
   ASSERT_TRUE(load(module, plainDll(false, kTakenBase).build()));
-  const MemoryModule copy = module;
-  EXPECT_EQ(copy.imageBase(), module.imageBase());
-  EXPECT_EQ(copy.findExport("1"), module.findExport("1"));
+  const std::uintptr_t base = module.imageBase();
+  const std::uintptr_t first = module.findExport("1");
+  MemoryModule moved = std::move(module);
+  EXPECT_EQ(moved.imageBase(), base);
+  EXPECT_EQ(moved.findExport("1"), first);
+  EXPECT_EQ(module.imageBase(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from module is empty
+  EXPECT_EQ(module.findExport("1"), 0u);
+  // Freeing the moved-from module does not touch the image it handed over.
+  EXPECT_TRUE(module.freeImage());
+  EXPECT_EQ(moved.findExport("1"), first);
 }
 
 // Exports with Base 5 and four functions (ordinals 5-8, the third empty). The name table is in

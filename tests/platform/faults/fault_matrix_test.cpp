@@ -59,10 +59,9 @@ const Client kClients[] = {
      [](const Text& base) { return Result{plainRequest(base + "/")}; }},
     {"webRequest", kWebRequestBoundMs, false, false,
      [](const Text& base) {
-       Result r;
-       (void)webRequest(base + "/", 0, {}, {}, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
-                        nullptr, &r.status, &r.body);
-       return r;
+       WebRequestOutput out;
+       (void)webRequest({.url = base + "/"}, &out);
+       return Result{out.responseBytes, out.status};
      }},
     {"onlineCount", kInetExchangeBoundMs, true, true,
      [](const Text& base) {

@@ -107,8 +107,12 @@ TEST(PageFetcherOverWinInet, RequestBytesOfEachKindOfRequest) {
        ""},
       {"post with cookies and a caller header",
        [](const Text& url) {
-         Text headers = "x-token: 7";
-         return pageRequest(url, 1, "q=1&r=2", Text("s=1; t=2"), nullptr, &headers);
+         PageRequest request{.url = url,
+                             .method = 1,
+                             .postText = "q=1&r=2",
+                             .cookies = Text("s=1; t=2"),
+                             .headers = "x-token: 7"};
+         return pageRequest(request);
        },
        "/record/form",
        "POST /record/form HTTP/1.1",
@@ -118,8 +122,8 @@ TEST(PageFetcherOverWinInet, RequestBytesOfEachKindOfRequest) {
        "q=1&r=2"},
       {"agent taken from the caller's line",
        [](const Text& url) {
-         Text headers = "user-agent: MyAgent/1.0";
-         return pageRequest(url, 0, {}, std::nullopt, nullptr, &headers);
+         PageRequest request{.url = url, .headers = "user-agent: MyAgent/1.0"};
+         return pageRequest(request);
        },
        "/record/agent",
        "GET /record/agent HTTP/1.1",
@@ -168,12 +172,11 @@ TEST(PageFetcherOverWinInet, CookiesSetByTheResponseAreCollectedAndMerged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Text returnedCookies = "before";
-    Text returnedHeaders;
-    const Bytes raw =
-        pageRequest(kBase + c.path, 0, {}, c.cookies, &returnedCookies, nullptr, &returnedHeaders);
-    EXPECT_EQ(returnedCookies, c.expected);
-    EXPECT_EQ(returnedHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << returnedHeaders;
+    PageRequest request{.url = kBase + c.path, .cookies = c.cookies, .returnedCookies = "before"};
+    const Bytes raw = pageRequest(request);
+    EXPECT_EQ(request.returnedCookies, c.expected);
+    EXPECT_EQ(request.returnedHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u)
+        << request.returnedHeaders;
     const RecordedRequest recorded = parseRecorded(raw);
     if (*c.cookieLine) {
       EXPECT_TRUE(hasLine(recorded, c.cookieLine)) << raw;
@@ -195,20 +198,19 @@ TEST(PageFetcherOverWinInet, RedirectFollowedOrRefused) {
     EXPECT_EQ(followedPlain.requestLine.rfind("GET /record/redirected HTTP/1.", 0), 0u)
         << followedPlain.requestLine;
 
-    Text returnedHeaders;
-    const Bytes refused =
-        pageRequest(kBase + kind, 0, {}, std::nullopt, nullptr, nullptr, &returnedHeaders, true);
+    PageRequest request{.url = kBase + kind, .noRedirect = true};
+    const Bytes refused = pageRequest(request);
     EXPECT_EQ(refused, "moved");
-    EXPECT_NE(returnedHeaders.find("\r\nLocation: /record/redirected\r\n"), Text::npos)
-        << returnedHeaders;
+    EXPECT_NE(request.returnedHeaders.find("\r\nLocation: /record/redirected\r\n"), Text::npos)
+        << request.returnedHeaders;
   }
 }
 
 TEST(PageFetcherOverWinInet, ResponseHeadersLongerThan5000BytesAreReadWhole) {
-  Text returnedCookies;
-  Text returnedHeaders;
-  const Bytes body = pageRequest(kBase + "/huge-headers", 0, {}, std::nullopt, &returnedCookies,
-                                 nullptr, &returnedHeaders);
+  PageRequest request{.url = kBase + "/huge-headers"};
+  const Bytes body = pageRequest(request);
+  const Text& returnedCookies = request.returnedCookies;
+  const Text& returnedHeaders = request.returnedHeaders;
   EXPECT_EQ(body, "huge headers read");
   EXPECT_GT(returnedHeaders.size(), 8000u);
   EXPECT_EQ(returnedHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
@@ -274,9 +276,10 @@ TEST(PageFetcherOverWinInet, GbkTextGoesOnTheWireAsItsOwnBytes) {
   EXPECT_EQ(page.requestLine, "GET /record/" + gbk + " HTTP/1.1");
   EXPECT_TRUE(hasLine(page, "Referer: " + kBase + "/record/" + gbk)) << page.requestLine;
 
-  Text headers = "Referer: http://example.com/" + gbk;
-  const RecordedRequest withCookie = parseRecorded(
-      pageRequest(kBase + "/record/cookie", 0, {}, Text("name=" + gbk), nullptr, &headers));
+  PageRequest request{.url = kBase + "/record/cookie",
+                      .cookies = Text("name=" + gbk),
+                      .headers = "Referer: http://example.com/" + gbk};
+  const RecordedRequest withCookie = parseRecorded(pageRequest(request));
   EXPECT_TRUE(hasLine(withCookie, "Cookie: name=" + gbk));
   EXPECT_TRUE(hasLine(withCookie, "Referer: http://example.com/" + gbk));
 }

@@ -280,24 +280,27 @@ TEST_F(SkinLibraryTest, UnmappingTheLibraryPutsWindowsBack) {
 TEST(SkinLoadingTest, StartUpMapsTheLibraryAndApplySkinAttachesSkin8) {
   systemDialogColour();
   TestWindow w;
-  g_skinModule = newSkinModule();
-  EXPECT_EQ(applySkin(8, w.window, 0), 0) << "nothing mapped yet: nothing to call";
-  ASSERT_TRUE(loadSkinLibrary());
-  EXPECT_EQ(applySkin(8, w.window, 0), 1);
+  MemoryModule skinModule = makeSkinModule();
+  Bytes skinData;
+  const Text password;
+  const SkinContext skin{&skinModule, &skinData, &password};
+  EXPECT_EQ(applySkin(skin, kProgramSkin, w.window, WindowShadow::Without), 0)
+      << "nothing mapped yet: nothing to call";
+  ASSERT_TRUE(loadSkinLibrary(skinModule));
+  EXPECT_EQ(applySkin(skin, kProgramSkin, w.window, WindowShadow::Without), 1);
   const SkinFile& file = SkinFiles[7][1];
-  EXPECT_EQ(g_skinData, std::string(reinterpret_cast<const char*>(file.data), file.size));
+  EXPECT_EQ(skinData, std::string(reinterpret_cast<const char*>(file.data), file.size));
   EXPECT_EQ(GetPropW(w.window, L"Halo.WndShadow"), nullptr);
   w.redraw();
   expectSkinned(w, lookOf(8, 2));
 
   // The launcher's call: the same skin with the shadow around the window.
-  EXPECT_EQ(applySkin(8, w.window, 1), 1);
+  EXPECT_EQ(applySkin(skin, kProgramSkin, w.window, WindowShadow::With), 1);
   EXPECT_NE(GetPropW(w.window, L"Halo.WndShadow"), nullptr);
-  EXPECT_EQ(applySkin(8, w.window, 1, 2, 0), 1);  // an explicit width of 0 removes it
+  // An explicit width of 0 removes it.
+  EXPECT_EQ(applySkin(skin, kProgramSkin, w.window, WindowShadow::With, 2, 0), 1);
   EXPECT_EQ(GetPropW(w.window, L"Halo.WndShadow"), nullptr);
-  EXPECT_TRUE(g_skinModule->freeImage());
-  delete g_skinModule;
-  g_skinModule = nullptr;
+  EXPECT_TRUE(skinModule.freeImage());
 }
 
 }  // namespace

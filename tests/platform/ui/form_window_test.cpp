@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "platform/base/wide.h"
 #include "platform/ui/framework.h"
@@ -127,13 +128,11 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
     EXPECT_EQ(GetDlgCtrlID(control.handle()), control.id()) << c.name;
   }
 
-  // Parents as the rows name them; an unknown name gives an inert control.
+  // Parents as the rows name them.
   EXPECT_EQ(GetParent(window.control("按钮2").handle()), window.control("图片框1").handle());
   EXPECT_EQ(GetParent(window.control("按钮3").handle()), window.control("分组框1").handle());
   EXPECT_EQ(GetParent(GetParent(window.control("文件框1").handle())),
             window.control("选择夹1").handle());
-  EXPECT_EQ(window.control("没有这个").handle(), nullptr);
-  window.control("没有这个").setText("x");
 
   // Flags and styles of the rows.
   EXPECT_FALSE(window.control("标签1").visible());
@@ -146,6 +145,11 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
   EXPECT_TRUE(GetWindowLongPtrW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   EXPECT_EQ(window.control("组合框1").selectedIndex(), 0);
   EXPECT_EQ(Window::fromHandle(window.handle()), &window);
+}
+
+TEST_F(FormWindowTest, AControlNameTheFormLacksStopsTheProgram) {
+  Window window(sampleForm());
+  EXPECT_DEATH((void)window.control("按钮9"), "window SampleWindow has no control");
 }
 
 TEST_F(FormWindowTest, NotificationsReachTheTypedHandlers) {
@@ -348,8 +352,8 @@ TEST_F(FormWindowTest, DroppedFilesReachTheDropTargetAsGbkPaths) {
 
 TEST_F(FormWindowTest, TrayIconNotificationsBecomeActions) {
   Window window(sampleForm());
-  std::vector<int> actions;
-  window.onTrayAction = [&](int action) { actions.push_back(action); };
+  std::vector<TrayAction> actions;
+  window.onTrayAction = [&](TrayAction action) { actions.push_back(action); };
   ASSERT_TRUE(window.create());
   ASSERT_TRUE(window.addTrayIcon("Varnock", 100));
   EXPECT_TRUE(window.hasTrayIcon());
@@ -357,7 +361,8 @@ TEST_F(FormWindowTest, TrayIconNotificationsBecomeActions) {
   for (UINT mouse : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_MOUSEMOVE, WM_CONTEXTMENU}) {
     SendMessageW(window.handle(), trayMessage, 100, mouse);
   }
-  EXPECT_EQ(actions, (std::vector<int>{1, 2, 3, 3}));
+  EXPECT_EQ(actions, (std::vector<TrayAction>{TrayAction::Click, TrayAction::DoubleClick,
+                                              TrayAction::Menu, TrayAction::Menu}));
   window.removeTrayIcon();
   EXPECT_FALSE(window.hasTrayIcon());
 }
@@ -463,6 +468,68 @@ TEST_F(FormWindowTest, HotKeyIsRegisteredOnceAndReleasedWithItsWindow) {
   const int again = second.registerHotKey(VK_F9, 0);
   EXPECT_NE(again, 0);
   second.unregisterHotKey(again);
+}
+
+}  // namespace
+}  // namespace varnock::ui
+
+namespace varnock::ui {
+namespace {
+
+// Windows deleted so far, by address: a handler can ask whether its own window was deleted
+// under it without reading freed memory.
+std::set<const void*> g_deletedWindows;
+
+class CanaryWindow : public Window {
+ public:
+  using Window::Window;
+  ~CanaryWindow() override { g_deletedWindows.insert(this); }
+};
+
+TEST_F(FormWindowTest, AWindowClosedInsideANestedPumpOutlivesTheHandlerThatRanThePump) {
+  auto owned = std::make_unique<CanaryWindow>(sampleForm());
+  CanaryWindow* window = owned.get();
+  bool handlerEnded = false;
+  bool deletedUnderHandler = true;
+  window->control("按钮1").onClicked = [window, &handlerEnded, &deletedUnderHandler] {
+    // Closed from the hand-off queue while this handler waits in a nested message loop, as a
+    // request's or a download's own loop would let happen.
+    ASSERT_TRUE(runOnUiThread([window] { window->destroy(); }));
+    processPendingMessages();
+    EXPECT_FALSE(window->exists());
+    deletedUnderHandler = g_deletedWindows.count(window) != 0;
+    handlerEnded = true;
+  };
+  ASSERT_NE(openWindow(std::move(owned)), nullptr);
+  SendMessageW(window->control("按钮1").handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(handlerEnded);
+  EXPECT_FALSE(deletedUnderHandler);
+  // Deleted as soon as the outermost dispatch returned.
+  EXPECT_EQ(g_deletedWindows.count(window), 1u);
+}
+
+TEST_F(FormWindowTest, WorkerResultsReachALiveWindowAndAreDroppedForAGoneOne) {
+  auto owned = std::make_unique<Window>(sampleForm());
+  Window* window = owned.get();
+  ASSERT_NE(openWindow(std::move(owned)), nullptr);
+  const WindowRef ref = window->ref();
+  ThreadHandle worker = startThread([ref] {
+    runOnWindow<Window>(ref, [](Window& w) { w.control("标签1").setText("来自工作线程"); });
+  });
+  ASSERT_TRUE(worker.waitFor(5000));
+  ASSERT_TRUE(pumpUntil([&] { return window->control("标签1").text() == "来自工作线程"; }));
+
+  window->destroy();
+  EXPECT_EQ(ref.get(), nullptr);
+  bool ran = false;
+  ThreadHandle late = startThread([ref, &ran] {
+    runOnWindow<Window>(ref, [&ran](Window&) { ran = true; });
+  });
+  ASSERT_TRUE(late.waitFor(5000));
+  bool drained = false;
+  ASSERT_TRUE(runOnUiThread([&drained] { drained = true; }));
+  ASSERT_TRUE(pumpUntil([&] { return drained; }));
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -41,11 +41,24 @@ struct Call {
 
 Outcome run(const Call& call) {
   Outcome out;
-  out.page =
-      webRequest(kBase + call.path, call.method, call.postText, call.cookies, &out.returnedCookies,
-                 call.headers, &out.returnedHeaders, call.noRedirect, call.userName, call.password,
-                 "", "", "", call.timeoutSeconds, &out.location, &out.status, &out.responseBytes,
-                 true, call.completeHeaders, {}, call.normalizeNames);
+  WebRequestOutput reported;
+  out.page = webRequest({.url = kBase + call.path,
+                         .method = call.method,
+                         .postText = call.postText,
+                         .cookies = call.cookies,
+                         .headers = call.headers,
+                         .noRedirect = call.noRedirect,
+                         .userName = call.userName,
+                         .password = call.password,
+                         .timeoutSeconds = call.timeoutSeconds,
+                         .completeHeaders = call.completeHeaders,
+                         .normalizeNames = call.normalizeNames},
+                        &reported);
+  out.returnedCookies = reported.returnedCookies;
+  out.returnedHeaders = reported.returnedHeaders;
+  out.location = reported.location;
+  out.status = reported.status;
+  out.responseBytes = reported.responseBytes;
   return out;
 }
 
@@ -174,13 +187,12 @@ TEST(WebRequestFailures, PlatformFailuresGiveTheirStatusTexts) {
       {"http://127.0.0.1:1/x", u8"711 发送请求失败!"},
   };
   for (const Case& c : cases) {
-    Text status;
-    Text headers = "caller's";
-    const Text page = webRequest(c.url, 0, "", "", nullptr, "", &headers, false, "", "", "", "", "",
-                                 5, nullptr, &status);
-    EXPECT_EQ(status, gbk(c.status)) << c.url;
+    WebRequestOutput out;
+    out.returnedHeaders = "caller's";
+    const Text page = webRequest({.url = c.url, .timeoutSeconds = 5}, &out);
+    EXPECT_EQ(out.status, gbk(c.status)) << c.url;
     EXPECT_EQ(page, "") << c.url;
-    EXPECT_EQ(headers, "caller's") << c.url;
+    EXPECT_EQ(out.returnedHeaders, "caller's") << c.url;
   }
 }
 
@@ -221,8 +233,9 @@ constexpr UINT kStartNested = WM_APP + 1;
 LRESULT CALLBACK nestedRequestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kStartNested) {
     auto* nested = reinterpret_cast<NestedRequest*>(lParam);
-    nested->page = webRequest(kBase + "/record/inner", 0, "", "", nullptr, "", nullptr, false, "",
-                              "", "", "", "", 5, nullptr, &nested->status);
+    WebRequestOutput out;
+    nested->page = webRequest({.url = kBase + "/record/inner", .timeoutSeconds = 5}, &out);
+    nested->status = out.status;
     nested->ran = true;
     return 0;
   }

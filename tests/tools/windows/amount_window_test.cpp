@@ -3,7 +3,7 @@
 
 #include "platform/ui/desktop.h"
 #include "tests/tools/windows/window_test_support.h"
-#include "tools/tool_windows.h"
+#include "app/window_table.h"
 
 namespace varnock {
 namespace {
@@ -21,6 +21,10 @@ TEST(AmountWindow, ConvertsAsTheUserTypesAndCopies) {
 
   test::click(window->control("按钮1"));
   EXPECT_EQ(ui::clipboardText(), "壹仟贰佰叁拾肆元伍角陆分");
+
+  // An amount of contracts keeps its cents.
+  window->control("编辑框1").setText("12345678.91");
+  EXPECT_EQ(window->control("编辑框2").text(), "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元玖角壹分");
 
   // Full-width figures count as figures; text that is no number gives 零.
   window->control("编辑框1").setText("\xA3\xB1\xA3\xB0");

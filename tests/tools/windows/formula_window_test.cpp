@@ -11,7 +11,7 @@
 #include "platform/ui/desktop.h"
 #include "tests/tools/windows/window_test_support.h"
 #include "text/files.h"
-#include "tools/tool_windows.h"
+#include "app/window_table.h"
 
 namespace varnock {
 namespace {

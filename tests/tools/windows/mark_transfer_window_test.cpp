@@ -9,7 +9,7 @@
 #include "tests/tools/windows/window_test_support.h"
 #include "text/files.h"
 #include "text/text.h"
-#include "tools/tool_windows.h"
+#include "app/window_table.h"
 
 namespace varnock {
 namespace {

@@ -8,7 +8,7 @@
 #include "tests/tools/windows/window_test_support.h"
 #include "text/date_time.h"
 #include "text/files.h"
-#include "tools/tool_windows.h"
+#include "app/window_table.h"
 
 namespace varnock {
 namespace {

@@ -8,7 +8,7 @@
 #include "tests/tools/windows/window_test_support.h"
 #include "tools/pick/pick_box_window.h"
 #include "tools/pick/pick_values.h"
-#include "tools/tool_windows.h"
+#include "app/window_table.h"
 
 namespace varnock {
 namespace {

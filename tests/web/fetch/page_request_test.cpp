@@ -13,7 +13,7 @@ constexpr std::uint32_t kPlainHttpFlags =
 
 // Records what the request logic asks of the platform and answers with a canned outcome.
 struct FakeExecutor {
-  InetOutcome outcome{true, "body", ""};
+  InetOutcome outcome{.opened = true, .body = "body"};
   InetExchange seen;
   int calls = 0;
   InetExecutor executor() {
@@ -194,7 +194,7 @@ TEST(PageRequest, FailureToOpenLeavesOutValuesButNormalisesHeaders) {
   request.returnedHeaders = "kept";
   request.cookies = Text("a=1");
   FakeExecutor fake;
-  fake.outcome = InetOutcome{false, "", "Set-Cookie: z=1"};
+  fake.outcome = InetOutcome{.opened = false, .rawHeaders = "Set-Cookie: z=1"};
   EXPECT_EQ(runPageRequest(request, fake.executor()), "");
   EXPECT_EQ(fake.calls, 1);
   EXPECT_EQ(request.headers, "X-Token: 1");
