@@ -74,7 +74,9 @@ shoot() {
   import -display "$DISPLAY" -window root "$file" 2>/dev/null && echo "  $file"
 }
 echo "run: no display; Varnock.exe runs on a virtual one ($DISPLAY). Screenshots:"
-sleep 6
+# Waits for the program's first window; the launcher paints itself before its connection test.
+timeout 60 xdotool search --sync --onlyvisible --class "varnock.exe" >/dev/null 2>&1 \
+  || echo "run: no window of Varnock.exe appeared within 60 s"
 shoot 01-started
 if [ -x "$root/scripts/tour.sh" ]; then
   "$root/scripts/tour.sh" "$run_dir/screens"
