@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/inet/internet_handle.h"
+#include "platform/base/handles.h"
 #include "platform/base/wide.h"
 #include "text/files.h"
 #include "web/download/download_rules.h"
 
 namespace varnock {
+
+void ResumableDownloader::closeFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
 
 namespace {
 
@@ -158,26 +161,24 @@ bool ResumableDownloader::openTarget(const Text& targetFile) {
                       [this] { return !busy_; })) {
     return false;
   }
-  if (file_) {
-    CloseHandle(static_cast<HANDLE>(file_));
-    file_ = nullptr;
-  }
+  file_.reset();
   const std::wstring path = toWide(targetFile);
   const std::size_t separator = path.find_last_of(L"\\/");
   if (separator != std::wstring::npos && separator > 0) {
     const std::wstring folder = path.substr(0, separator);
     if (!folderExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
   }
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   LARGE_INTEGER end{};
   LARGE_INTEGER size{};
-  if (!SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END) || !GetFileSizeEx(file, &size)) {
-    CloseHandle(file);
+  if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, &end, FILE_END) ||
+      !GetFileSizeEx(file.get(), &size)) {
     return false;
   }
-  file_ = file;
+  file_.reset(file.release());
   downloaded_ = size.QuadPart;
   target_ = targetFile;
   return true;
@@ -187,8 +188,7 @@ bool ResumableDownloader::finish(DownloadEnd end, bool result) {
   lastEnd_ = end;
   if (result) running_ = false;
   std::lock_guard lock(mutex_);
-  if (file_) CloseHandle(static_cast<HANDLE>(file_));
-  file_ = nullptr;
+  file_.reset();
   busy_ = false;
   idle_.notify_all();
   return result;
@@ -207,7 +207,7 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
       return false;
     }
     busy_ = true;
-    file = static_cast<HANDLE>(file_);
+    file = static_cast<HANDLE>(file_.get());
   }
 
   DWORD state = 0;
@@ -299,10 +299,7 @@ std::int64_t ResumableDownloader::elapsedSeconds() const { return unixSeconds() 
 void ResumableDownloader::stop() {
   stopRequested_ = true;
   std::lock_guard lock(mutex_);
-  if (!busy_ && file_) {
-    CloseHandle(static_cast<HANDLE>(file_));
-    file_ = nullptr;
-  }
+  if (!busy_) file_.reset();
 }
 
 bool ResumableDownloader::stopAndWait(unsigned milliseconds) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/base/unique_handle.h"
 #include "text/date_time.h"
 #include "text/text.h"
 
@@ -89,7 +90,8 @@ class ResumableDownloader {
   bool openTarget(const Text& targetFile);
   bool finish(DownloadEnd end, bool result);
 
-  void* file_ = nullptr;  // HANDLE; null when none is open
+  static void closeFile(void* file);
+  UniqueHandle<void*, closeFile> file_;  // the open target (a HANDLE); none when not prepared
   std::atomic<std::int64_t> downloaded_{0};
   Text requestUrl_;
   std::atomic<std::int64_t> total_{0};

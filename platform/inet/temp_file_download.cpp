@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/handles.h"
-#include "platform/base/unique_handle.h"
+#include "platform/inet/internet_handle.h"
 #include "platform/base/wide.h"
 #include "web/fetch/header_text.h"
 #include "web/fetch/inet_exchange.h"
@@ -18,8 +18,6 @@ namespace varnock {
 
 namespace {
 
-void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
-using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
 
 // Wine passes no session timeouts on to connections: each handle gets its own bounds.
 void boundWaits(HINTERNET handle) {

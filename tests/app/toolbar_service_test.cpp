@@ -63,6 +63,19 @@ std::string supportersListOnceRead() {
   return g_supportersText;
 }
 
+// The toolbar starts a thread for its online count every 3 seconds. The process's end must not
+// fall in the middle of a thread's start (wine then waits on a lock the ended thread held), so
+// the refreshes stop once the tests are done.
+class StopRefreshes : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (ui::Window* open = windowSlot(WindowName::Toolbar).live()) {
+      open->control("时钟1").setInterval(0);
+    }
+  }
+};
+const auto* const kStopRefreshes = ::testing::AddGlobalTestEnvironment(new StopRefreshes);
+
 TEST(ToolbarWithService, ReadsTheSupportersListWhenCreated) {
   const std::string supporters = supportersListOnceRead();
   EXPECT_EQ(supporters, fileBytes(SAMPLE_CONTENT "/test/mx.txt"));
