@@ -20,21 +20,6 @@
 
 namespace varnock {
 
-namespace {
-
-// Hands a call to the user-interface thread, where it runs only if the launcher is still open:
-// a worker that finishes after the launcher is gone writes nothing.
-template <typename Call>
-void onLauncher(Call call) {
-  ui::runOnUiThread([call = std::move(call)] {
-    if (ui::Window* launcher = windowSlot(WindowName::Launcher).live()) {
-      call(static_cast<LauncherWindow&>(*launcher));
-    }
-  });
-}
-
-}  // namespace
-
 void openUpdateAddress(const Text& address) {
   if (isWebAddress(address)) (void)ui::openAddress(address);
 }
@@ -52,9 +37,11 @@ LauncherWindow::LauncherWindow() : Window(forms::launcherForm()) {
 
 void LauncherWindow::created() {
   // T1: the online count.
-  ui::startThread([] {
-    refreshOnlineCount([](const Text& text) {
-      onLauncher([text](LauncherWindow& w) { w.control("透明标签4").setText(text); });
+  // Every worker hands its result to this window, which drops it once the launcher is gone.
+  ui::startThread([self = ref()] {
+    refreshOnlineCount([&self](const Text& text) {
+      ui::runOnWindow<LauncherWindow>(
+          self, [text](LauncherWindow& w) { w.control("透明标签4").setText(text); });
     });
   });
 
@@ -80,26 +67,27 @@ void LauncherWindow::created() {
 void LauncherWindow::startWorkers() {
   // T2: the version check. The prompt is owned by the launcher, so it is shown on the launcher's
   // thread.
-  ui::startThread([] {
+  ui::startThread([self = ref()] {
     const float latest = toFloat(extractBetween(g_homePageText, "#", "#"));
     if (!(latest > g_currentVersion)) return;
-    onLauncher([latest](LauncherWindow& w) { w.offerUpdate(latest); });
+    ui::runOnWindow<LauncherWindow>(self, [latest](LauncherWindow& w) { w.offerUpdate(latest); });
   });
   // T3: the notice line.
-  ui::startThread([] {
+  ui::startThread([self = ref()] {
     const Text notice = extractBetween(g_homePageText, "*", "*");
-    onLauncher([notice](LauncherWindow& w) { w.control("透明标签3").setText(notice); });
+    ui::runOnWindow<LauncherWindow>(
+        self, [notice](LauncherWindow& w) { w.control("透明标签3").setText(notice); });
   });
   // T4: the Update button's decoration; the busy indicator turns while notes are published.
-  ui::startThread([] {
-    onLauncher([](LauncherWindow& w) {
+  ui::startThread([self = ref()] {
+    ui::runOnWindow<LauncherWindow>(self, [](LauncherWindow& w) {
       g_updateButtonDecorator->attach(w.control("按钮_更新").handle(), 0, 0);
       g_updateButtonDecorator->setBusy(w.control("编辑框_更新说明").text().empty() ? 0 : 1);
     });
   });
   // T5: the notice line scrolls, and stops while the pointer rests on it.
-  ui::startThread([] {
-    onLauncher([](LauncherWindow& w) {
+  ui::startThread([self = ref()] {
+    ui::runOnWindow<LauncherWindow>(self, [](LauncherWindow& w) {
       g_noticeLabelDecorator->attach(w.control("透明标签3").handle(), 0, 0);
       g_noticeLabelDecorator->setInset(5);
       g_noticeLabelDecorator->setPauseOnHover(1);

@@ -24,20 +24,6 @@ struct ThanksWindow::MusicFile {
   MusicFile& operator=(const MusicFile&) = delete;
 };
 
-namespace {
-
-// Hands a call to the user-interface thread, where it runs only if the window is still open.
-template <typename Call>
-void onThanksWindow(Call call) {
-  ui::runOnUiThread([call = std::move(call)]() mutable {
-    if (ui::Window* window = windowSlot(WindowName::Thanks).live()) {
-      call(static_cast<ThanksWindow&>(*window));
-    }
-  });
-}
-
-}  // namespace
-
 ThanksWindow::ThanksWindow(Text musicUrl)
     : Window(forms::thanksForm()),
       musicUrl_(musicUrl.empty() ? Text(settings::kServiceBaseUrl) + kMusicPath
@@ -91,10 +77,10 @@ int ThanksWindow::fillSupportersList(const Text& text) {
 void ThanksWindow::fetchMusic() {
   if (fetching_) return;
   fetching_ = true;
-  ui::startThread([url = musicUrl_] {
+  ui::startThread([url = musicUrl_, self = ref()] {
     auto file = std::make_shared<MusicFile>(downloadToTempFile(url, L".mp3", kMaxMusicBytes));
     // Dropped with the call when the window is gone; the file goes with its last owner.
-    onThanksWindow([file](ThanksWindow& w) { w.musicArrived(file); });
+    ui::runOnWindow<ThanksWindow>(self, [file](ThanksWindow& w) { w.musicArrived(file); });
   });
 }
 

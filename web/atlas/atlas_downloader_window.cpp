@@ -17,10 +17,10 @@
 
 namespace varnock {
 
-// Shared by the window and its download worker. `window` is read and cleared on the
-// user-interface thread only: the worker never touches the window itself.
+// Shared by the window and its download worker. The worker never touches the window itself: it
+// hands what it has to show to the window's thread through `window`.
 struct AtlasDownloadJob {
-  AtlasDownloaderWindow* window = nullptr;
+  ui::WindowRef window;
   std::atomic<bool> cancelled{false};
   std::atomic<bool> ended{false};
   Text url;
@@ -38,9 +38,7 @@ Text utf8ToAnsi(const Text& utf8) { return utf8ToGbk(utf8); }
 // Runs `call` on the user-interface thread if the job's window still exists by then.
 template <typename Call>
 void postToWindow(const std::shared_ptr<AtlasDownloadJob>& job, Call call) {
-  ui::runOnUiThread([job, call] {
-    if (job->window) call(*job->window);
-  });
+  ui::runOnWindow<AtlasDownloaderWindow>(job->window, call);
 }
 
 Text failureText(const ResumableDownloader& downloader) {
@@ -111,18 +109,13 @@ void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
 
 AtlasDownloaderWindow::AtlasDownloaderWindow() : Window(forms::atlasDownloaderForm()) {
   onCreated = [this] { control("超级列表框_搜索").focus(); };
-  onDestroy = [this] {
-    if (job_) job_->window = nullptr;
-  };
   onCloseQuery = [this] { return queryClose(); };
   control("编辑框_搜索").onFocus = [this] { onSearchBoxFocus(); };
   control("按钮_搜索").onClicked = [this] { onSearchClicked(); };
   control("超级列表框_搜索").onDoubleClick = [this] { onResultDoubleClicked(); };
 }
 
-AtlasDownloaderWindow::~AtlasDownloaderWindow() {
-  if (job_) job_->window = nullptr;
-}
+AtlasDownloaderWindow::~AtlasDownloaderWindow() = default;
 
 void AtlasDownloaderWindow::onSearchBoxFocus() {
   ui::Control& box = control("编辑框_搜索");
@@ -191,7 +184,7 @@ void AtlasDownloaderWindow::onResultDoubleClicked() {
   g_downloadUrl = link;
   g_downloadTarget = atlas::atlasTarget(programFolder(), link);
   job_ = std::make_shared<AtlasDownloadJob>();
-  job_->window = this;
+  job_->window = ref();
   job_->url = g_downloadUrl;
   job_->target = g_downloadTarget;
   job_->name = name;
