@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,19 +64,6 @@ std::string supportersListOnceRead() {
   return g_supportersText;
 }
 
-// The toolbar starts a thread for its online count every 3 seconds. The process's end must not
-// fall in the middle of a thread's start (wine then waits on a lock the ended thread held), so
-// the refreshes stop once the tests are done.
-class StopRefreshes : public ::testing::Environment {
- public:
-  void TearDown() override {
-    if (ui::Window* open = windowSlot(WindowName::Toolbar).live()) {
-      open->control("时钟1").setInterval(0);
-    }
-  }
-};
-const auto* const kStopRefreshes = ::testing::AddGlobalTestEnvironment(new StopRefreshes);
-
 TEST(ToolbarWithService, ReadsTheSupportersListWhenCreated) {
   const std::string supporters = supportersListOnceRead();
   EXPECT_EQ(supporters, fileBytes(SAMPLE_CONTENT "/test/mx.txt"));
@@ -97,3 +85,15 @@ TEST(ToolbarWithoutService, ShowsTheBareOnlineCountPhrase) {
 
 }  // namespace
 }  // namespace varnock
+
+// The toolbar stays open, its workers running, until the process ends. The process ends without
+// the system's detach routines: a worker stopped halfway through a request may hold a lock that
+// those routines wait for (wine then never finishes the process).
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+  return result;
+}
