@@ -105,10 +105,14 @@ void processPendingMessages(bool includeInput) {
 
 Window* openWindow(std::unique_ptr<Window> window) {
   if (!window) return nullptr;
+  // A window closed by its own created handler is deleted only once this has looked at it.
+  detail::DispatchScope scope;
   Window* raw = window.release();
   raw->ownedByFramework_ = true;
   if (!raw->create()) {
-    if (!raw->exists()) delete raw;
+    // A native window made and destroyed on the way is already waiting to be deleted.
+    if (std::find(g_deleteWhenIdle.begin(), g_deleteWhenIdle.end(), raw) == g_deleteWhenIdle.end())
+      delete raw;
     return nullptr;
   }
   return raw->exists() ? raw : nullptr;

@@ -482,7 +482,8 @@ std::set<const void*> g_deletedWindows;
 
 class CanaryWindow : public Window {
  public:
-  using Window::Window;
+  // A new window may take the address of one deleted before.
+  explicit CanaryWindow(const Form& form) : Window(form) { g_deletedWindows.erase(this); }
   ~CanaryWindow() override { g_deletedWindows.insert(this); }
 };
 
@@ -505,6 +506,19 @@ TEST_F(FormWindowTest, AWindowClosedInsideANestedPumpOutlivesTheHandlerThatRanTh
   EXPECT_TRUE(handlerEnded);
   EXPECT_FALSE(deletedUnderHandler);
   // Deleted as soon as the outermost dispatch returned.
+  EXPECT_EQ(g_deletedWindows.count(window), 1u);
+}
+
+TEST_F(FormWindowTest, AWindowClosedByItsOwnCreatedHandlerIsDeletedOnceOpeningIsDone) {
+  auto owned = std::make_unique<CanaryWindow>(sampleForm());
+  CanaryWindow* window = owned.get();
+  bool deletedUnderHandler = true;
+  window->onCreated = [window, &deletedUnderHandler] {
+    window->destroy();
+    deletedUnderHandler = g_deletedWindows.count(window) != 0;
+  };
+  EXPECT_EQ(openWindow(std::move(owned)), nullptr);
+  EXPECT_FALSE(deletedUnderHandler);
   EXPECT_EQ(g_deletedWindows.count(window), 1u);
 }
 
