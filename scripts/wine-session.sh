@@ -84,6 +84,16 @@ wine_session_start() {
   fi
   "$WINESERVER" -p
   "$WINE" cmd /c exit >/dev/null 2>&1 || true
+  # The desktop process and the RPC service are otherwise started by the first program that needs
+  # them, and keep that program's output open until the session's last program ends: CTest then
+  # waits for a test that has long finished. Start both here, their output going nowhere.
+  "$WINE" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  "$WINE" net start RpcSs </dev/null >/dev/null 2>&1 || true
+  local waited
+  for waited in $(seq 1 100); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+    sleep 0.1
+  done
 }
 
 wine_session_stop() {

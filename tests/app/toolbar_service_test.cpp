@@ -86,9 +86,8 @@ TEST(ToolbarWithoutService, ShowsTheBareOnlineCountPhrase) {
 }  // namespace
 }  // namespace varnock
 
-// The toolbar stays open, its workers running, until the process ends. The process ends without
-// the system's detach routines: a worker stopped halfway through a request may hold a lock that
-// those routines wait for (wine then never finishes the process).
+// The toolbar stays open, its workers running, until the process ends; the process ends at once
+// once the tests have reported, with their result as its exit code.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
