@@ -26,12 +26,18 @@ bool readWhole(const std::string& path, std::string& bytes) {
   return true;
 }
 
-std::string logTime() {
+// The local time to the second. Made once a second per thread: localtime_r takes a lock of
+// the C library's, which every worker would otherwise meet on every request.
+const char* logTime() {
+  thread_local std::time_t madeFor = -1;
+  thread_local char text[32] = "";
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  if (now != madeFor) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    madeFor = now;
+  }
   return text;
 }
 
@@ -62,9 +68,13 @@ ContentService::ContentService(ServiceOptions options,
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    logLine_(logTime() + " " + request.remote_addr + " " + request.method + " " +
-             printable(request.path) + " " + std::to_string(response.status) + " " +
-             std::to_string(response.body.size()));
+    std::string line;
+    line.reserve(64 + request.path.size());
+    line.append(logTime()).append(" ").append(request.remote_addr).append(" ");
+    line.append(request.method).append(" ").append(printable(request.path)).append(" ");
+    line.append(std::to_string(response.status)).append(" ");
+    line.append(std::to_string(response.body.size()));
+    logLine_(line);
   });
   addRoutes();
 }

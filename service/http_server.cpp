@@ -43,15 +43,42 @@ struct HttpServer::Connection {
   // When the first byte of the request in `in` came.
   SteadyClock::time_point headStarted;
   int served = 0;
-  // Under the server's mutex: while a worker has it, the sweep leaves it alone.
-  SteadyClock::time_point deadline;
-  bool busy = false;
-  bool cut = false;
+  // Idle, a worker has it, or cut by the sweep. A worker takes it with its event; the sweep
+  // cuts it only while idle and past its deadline, so that no request is cut mid-way. No lock:
+  // the sweep and the workers meet on this alone.
+  enum State : int { kIdle, kBusy, kCut };
+  std::atomic<int> state{kIdle};
+  // Steady milliseconds; written before the state turns idle.
+  std::atomic<std::int64_t> deadline{0};
+};
+
+// The events a worker took in one wait and has not served yet. Serving takes microseconds, so
+// one wait serves several connections; but before the worker waits on one connection (an
+// answer its client does not read), it hands the rest back to the epoll set, where the other
+// workers take them.
+struct HttpServer::HeldEvents {
+  int epoll;
+  const epoll_event* events;
+  int next = 0;
+  int count = 0;
+
+  void handBack() {
+    for (; next < count; ++next) {
+      if (auto* connection = static_cast<Connection*>(events[next].data.ptr)) {
+        epoll_event watch{};
+        watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        watch.data.ptr = connection;
+        ::epoll_ctl(epoll, EPOLL_CTL_MOD, connection->fd, &watch);
+      }
+    }
+  }
 };
 
 namespace {
 
 constexpr std::size_t kWriteChunk = 64 * 1024;
+// At most this many events a wait; under load each is a whole request, served at once.
+constexpr int kEventsPerWait = 16;
 
 // Runs httplib's per-connection task at once, on the accepting thread: handing a connection
 // to the reactor takes no time.
@@ -85,13 +112,12 @@ bool waitUntil(int fd, short events, SteadyClock::time_point deadline) {
 // Writes are gathered so that an answer leaves in one send.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(HttpServer::Connection& connection, SteadyClock::time_point deadline)
-      : c_(connection), deadline_(deadline) {}
+  ConnectionStream(HttpServer::Connection& connection, HttpServer::HeldEvents& held,
+                   SteadyClock::time_point deadline)
+      : c_(connection), held_(held), deadline_(deadline) {}
 
-  bool is_readable() const override {
-    return readFrom_ < c_.in.size() || waitUntil(c_.fd, POLLIN, deadline_);
-  }
-  bool is_writable() const override { return waitUntil(c_.fd, POLLOUT, deadline_); }
+  bool is_readable() const override { return readFrom_ < c_.in.size() || wait(POLLIN); }
+  bool is_writable() const override { return wait(POLLOUT); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (readFrom_ < c_.in.size()) {
@@ -111,7 +137,7 @@ class ConnectionStream final : public httplib::Stream {
       if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return -1;
       }
-      if (!waitUntil(c_.fd, POLLIN, deadline_)) {
+      if (!wait(POLLIN)) {
         return -1;
       }
     }
@@ -155,8 +181,7 @@ class ConnectionStream final : public httplib::Stream {
         sent += static_cast<std::size_t>(n);
       } else if (n < 0 && errno == EINTR) {
         continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                 waitUntil(c_.fd, POLLOUT, deadline_)) {
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait(POLLOUT)) {
         continue;
       } else {
         out_.clear();
@@ -167,7 +192,13 @@ class ConnectionStream final : public httplib::Stream {
     return true;
   }
 
+  bool wait(short events) const {
+    held_.handBack();
+    return waitUntil(c_.fd, events, deadline_);
+  }
+
   HttpServer::Connection& c_;
+  HttpServer::HeldEvents& held_;
   SteadyClock::time_point deadline_;
   std::size_t readFrom_ = 0;
   std::string out_;
@@ -333,7 +364,7 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 
   std::lock_guard<std::mutex> lock(mutex_);
-  connection->deadline = SteadyClock::now() + limits_.keepAliveTimeout;
+  connection->deadline = steadyMilliseconds() + limits_.keepAliveTimeout.count();
   epoll_event watch{};
   watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
   watch.data.ptr = connection.get();
@@ -346,10 +377,9 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 
 void HttpServer::workerLoop() {
   constexpr int kSweepMilliseconds = 200;
+  epoll_event events[kEventsPerWait];
   while (!stopping_) {
-    epoll_event event{};
-    // One event at a time: a worker busy with a request holds no other connection's event.
-    const int n = ::epoll_wait(epoll_, &event, 1, kSweepMilliseconds);
+    const int n = ::epoll_wait(epoll_, events, kEventsPerWait, kSweepMilliseconds);
     if (stopping_) {
       return;
     }
@@ -358,26 +388,30 @@ void HttpServer::workerLoop() {
     if (now >= due && nextSweep_.compare_exchange_strong(due, now + kSweepMilliseconds)) {
       sweep();
     }
-    if (n != 1 || event.data.ptr == nullptr) {
-      continue;
-    }
-    Connection& connection = *static_cast<Connection*>(event.data.ptr);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      connection.busy = true;
-    }
-    if (onReadable(connection)) {
-      rearm(connection);
-    } else {
-      forget(connection);
+    HeldEvents held{epoll_, events, 0, std::max(n, 0)};
+    while (held.next < held.count) {
+      const epoll_event& event = events[held.next++];
+      if (event.data.ptr == nullptr) {
+        continue;  // the stop event; stopping_ ends the loop
+      }
+      Connection& connection = *static_cast<Connection*>(event.data.ptr);
+      // Cut or not, it is this worker's now; a cut one reads its end at once and goes.
+      connection.state.store(Connection::kBusy);
+      if (onReadable(connection, event.events, held)) {
+        rearm(connection);
+      } else {
+        forget(connection);
+      }
     }
   }
 }
 
-bool HttpServer::onReadable(Connection& c) {
+bool HttpServer::onReadable(Connection& c, std::uint32_t events, HeldEvents& held) {
   char buffer[4096];
   // A client may stop sending once its request is out: what it sent is still answered.
   bool peerStopped = false;
+  // Whether the peer has stopped sending: then its end is read at once, after its last bytes.
+  const bool endComing = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
   // A request never needs more than the bounds, so no more is taken before it is judged;
   // what is left is reported again once the connection is rearmed.
   while (c.in.size() <= limits_.maxHeadBytes + limits_.maxBodyBytes) {
@@ -387,6 +421,11 @@ bool HttpServer::onReadable(Connection& c) {
         c.headStarted = SteadyClock::now();
       }
       c.in.append(buffer, static_cast<std::size_t>(got));
+      // Less than asked for: nothing more has arrived. Asking again would only be told so;
+      // anything that comes later is reported once the connection is rearmed.
+      if (static_cast<std::size_t>(got) < sizeof buffer && !endComing) {
+        break;
+      }
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -412,7 +451,7 @@ bool HttpServer::onReadable(Connection& c) {
     ++c.served;
     const bool closeAfter =
         c.served >= limits_.maxRequestsPerConnection || stopping_ || peerStopped;
-    ConnectionStream stream(c, SteadyClock::now() + limits_.ioTimeout);
+    ConnectionStream stream(c, held, SteadyClock::now() + limits_.ioTimeout);
     bool clientClosed = false;
     const bool answered = process_request(stream, closeAfter, clientClosed, nullptr);
     if (!stream.finish() || !answered || clientClosed || closeAfter) {
@@ -424,10 +463,11 @@ bool HttpServer::onReadable(Connection& c) {
 }
 
 void HttpServer::rearm(Connection& c) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  c.deadline = c.in.empty() ? SteadyClock::now() + limits_.keepAliveTimeout
-                            : c.headStarted + limits_.headTimeout;
-  c.busy = false;
+  c.deadline.store(c.in.empty() ? steadyMilliseconds() + limits_.keepAliveTimeout.count()
+                                : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      (c.headStarted + limits_.headTimeout).time_since_epoch())
+                                      .count());
+  c.state.store(Connection::kIdle);
   epoll_event watch{};
   watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
   watch.data.ptr = &c;
@@ -440,13 +480,20 @@ void HttpServer::forget(Connection& c) {
 }
 
 void HttpServer::sweep() {
-  const auto now = SteadyClock::now();
+  const std::int64_t now = steadyMilliseconds();
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& [fd, c] : connections_) {
-    if (!c->busy && !c->cut && c->deadline < now) {
-      // Its socket reports the end at once; the worker that takes that event lets it go.
-      ::shutdown(fd, SHUT_RDWR);
-      c->cut = true;
+    int idle = Connection::kIdle;
+    if (c->deadline.load() < now && c->state.compare_exchange_strong(idle, Connection::kCut)) {
+      // The deadline read may be that of the connection's last wait, renewed by a worker since:
+      // read again now that it is idle, and cut only if it is still past.
+      if (c->deadline.load() < now) {
+        // Its socket reports the end at once; the worker that takes that event lets it go.
+        ::shutdown(fd, SHUT_RDWR);
+      } else {
+        int cut = Connection::kCut;
+        c->state.compare_exchange_strong(cut, Connection::kIdle);
+      }
     }
   }
 }

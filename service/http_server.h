@@ -53,6 +53,7 @@ class HttpServer : public httplib::Server {
   std::string answerBytes(const std::string& bytes, const std::string& peer);
 
   struct Connection;
+  struct HeldEvents;
 
  private:
   bool process_and_close_socket(socket_t sock) override;
@@ -60,7 +61,8 @@ class HttpServer : public httplib::Server {
   void workerLoop();
   // The connection's event: reads what arrived and serves every whole request in it. False
   // when the connection is done with and must go.
-  bool onReadable(Connection& connection);
+  // held: the events this worker took with it, to hand back before it waits on this one.
+  bool onReadable(Connection& connection, std::uint32_t events, HeldEvents& held);
   // Waits for the connection's next event again, with a deadline for it.
   void rearm(Connection& connection);
   void forget(Connection& connection);
@@ -77,7 +79,8 @@ class HttpServer : public httplib::Server {
   std::atomic<std::int64_t> nextSweep_{0};
 
   // Every open connection. A connection is touched only by the one worker its event went to
-  // (one-shot events), or under the mutex by the sweep while no worker has it.
+  // (one-shot events); the sweep, under the mutex, only cuts idle ones. The mutex guards the
+  // map, which changes as connections come and go, not as requests are served.
   std::mutex mutex_;
   std::unordered_map<int, std::unique_ptr<Connection>> connections_;
   std::atomic<std::size_t> openConnections_{0};

@@ -1,28 +1,53 @@
 #include "service/online_tracker.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace varnock::service {
 
+namespace {
+// About as many polls as leave the queue in a few polls' time.
+constexpr std::size_t kFetchAhead = 16;
+}  // namespace
+
+void MemoryOnlineTracker::PollQueue::push(const Poll& poll) {
+  if (count_ == polls_.size()) {
+    LargeArray<Poll> larger(std::max<std::size_t>(1024, 2 * polls_.size()), Poll{});
+    for (std::size_t i = 0; i < count_; ++i) {
+      larger[i] = polls_[(first_ + i) & (polls_.size() - 1)];
+    }
+    std::swap(polls_, larger);
+    first_ = 0;
+  }
+  polls_[(first_ + count_) & (polls_.size() - 1)] = poll;
+  ++count_;
+}
+
 std::optional<int> MemoryOnlineTracker::poll(const std::string& client, TrackerTime now) {
+  const ClientKey key = clientKey(client);
   std::lock_guard<std::mutex> lock(mutex_);
-  latest_ = std::max(latest_, now);
-  now = latest_;
-  if (auto found = byClient_.find(client); found != byClient_.end()) {
-    found->second->at = now;
-    bySeen_.splice(bySeen_.end(), bySeen_, found->second);
-  } else {
-    bySeen_.push_back(Seen{client, now});
-    auto last = std::prev(bySeen_.end());
-    byClient_.emplace(std::string_view(last->client), last);
+  latest_ = std::max(latest_, static_cast<std::int64_t>(now.count()));
+  // With many clients the table is far larger than the cache, and two lookups a poll would
+  // each wait for memory: this poll's client, and the client of the poll that leaves the
+  // queue. The second is fetched some polls ahead, while the first is being waited for.
+  lastSeen_.prefetch(key);
+  if (const Poll* leavingSoon = polls_.behindFront(kFetchAhead)) {
+    lastSeen_.prefetch(leavingSoon->client);
   }
-  // Each client is removed at most once per time it was added: constant cost per poll,
-  // counted over the polls.
-  while (now - bySeen_.front().at > window_) {
-    byClient_.erase(std::string_view(bySeen_.front().client));
-    bySeen_.pop_front();
+  lastSeen_.see(key, latest_);
+  polls_.push(Poll{key, latest_});
+  // A client counts while its last poll is at most the window old.
+  if (latest_ > std::numeric_limits<std::int64_t>::min() + window_) {
+    const std::int64_t oldest = latest_ - window_;
+    // The poll just queued is within the window: the loop ends before the queue is empty.
+    while (polls_.front().at < oldest) {
+      const Poll gone = polls_.front();
+      polls_.pop();
+      // A client that polled since has a later time in the table and stays.
+      lastSeen_.forgetIfLastSeenAt(gone.client, gone.at);
+    }
   }
-  return static_cast<int>(bySeen_.size());
+  return static_cast<int>(lastSeen_.size());
 }
 
 std::string onlineCountPhrase(int count) {

@@ -3,12 +3,15 @@
 
 #include <chrono>
 #include <cstddef>
-#include <list>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+
+#include "service/client_key.h"
+#include "service/large_array.h"
+#include "service/last_seen_table.h"
 
 namespace varnock::service {
 
@@ -24,26 +27,49 @@ class OnlineTracker {
   virtual std::optional<int> poll(const std::string& client, TrackerTime now) = 0;
 };
 
-// The clients of this process, in memory. Clients are kept in last-seen order and expired
-// from the old end, so a poll costs the same whether ten or a million clients are online.
+// The clients of this process, in memory: each client's last poll time in a flat table, and
+// every poll of the window in a queue in time order. Polls leave the queue from its old end as
+// they fall out of the window, and take their client out of the table when it has not polled
+// since. Each poll enters and leaves the queue once, so a poll costs the same whether ten or a
+// million clients are online, and nothing is allocated per client or per poll.
 class MemoryOnlineTracker final : public OnlineTracker {
  public:
-  explicit MemoryOnlineTracker(std::chrono::milliseconds window) : window_(window) {}
+  explicit MemoryOnlineTracker(std::chrono::milliseconds window) : window_(window.count()) {}
 
-  // A clock that steps back is held at the latest time seen, so that the order holds.
+  // A clock that steps back is held at the latest time seen, so that the queue stays in order.
   std::optional<int> poll(const std::string& client, TrackerTime now) override;
 
  private:
-  struct Seen {
-    std::string client;
-    TrackerTime at;
+  struct Poll {
+    ClientKey client;
+    std::int64_t at = 0;
   };
-  std::chrono::milliseconds window_;
+  // A ring over a power-of-two array, doubled when full; it does not shrink.
+  class PollQueue {
+   public:
+    [[nodiscard]] const Poll& front() const { return polls_[first_]; }
+    // The poll `behind` places after the front, or null.
+    [[nodiscard]] const Poll* behindFront(std::size_t behind) const {
+      return behind < count_ ? &polls_[(first_ + behind) & (polls_.size() - 1)] : nullptr;
+    }
+    void pop() {
+      first_ = (first_ + 1) & (polls_.size() - 1);
+      --count_;
+    }
+    void push(const Poll& poll);
+
+   private:
+    LargeArray<Poll> polls_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+  };
+
+  const std::int64_t window_;
   std::mutex mutex_;
-  std::list<Seen> bySeen_;  // oldest first
-  // Keys view the client text held by the list node, whose place in memory never changes.
-  std::unordered_map<std::string_view, std::list<Seen>::iterator> byClient_;
-  TrackerTime latest_{TrackerTime::min()};
+  LastSeenTable lastSeen_;
+  PollQueue polls_;
+  // Never LastSeenTable::kFree, which marks a free slot.
+  std::int64_t latest_ = std::numeric_limits<std::int64_t>::min() + 1;
 };
 
 // The page text: "当前有" N "人在线" in GBK.

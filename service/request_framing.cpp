@@ -1,47 +1,50 @@
 #include "service/request_framing.h"
 
-#include <cctype>
-#include <cstring>
+#include <string_view>
 
 namespace varnock::service {
 
 namespace {
 
-bool namedLine(const std::string& line, const char* lowerName, std::string& value) {
-  const std::size_t colon = line.find(':');
-  const std::size_t nameLength = std::strlen(lowerName);
-  if (colon != nameLength) {
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool namedLine(std::string_view line, std::string_view lowerName, std::string_view& value) {
+  if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') {
     return false;
   }
-  for (std::size_t i = 0; i < nameLength; ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) {
+  for (std::size_t i = 0; i < lowerName.size(); ++i) {
+    if (asciiLower(line[i]) != lowerName[i]) {
       return false;
     }
   }
-  const std::size_t first = line.find_first_not_of(" \t", colon + 1);
+  const std::size_t first = line.find_first_not_of(" \t", lowerName.size() + 1);
   const std::size_t last = line.find_last_not_of(" \t");
-  value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+  value =
+      first == std::string_view::npos ? std::string_view() : line.substr(first, last - first + 1);
   return true;
 }
 
 // The body's length, from the header lines of head (the request line first, each line ended by
-// CR LF).
-Framing bodyLength(const std::string& head, std::size_t maxBodyBytes, std::size_t& length) {
+// CR LF). Read in place: every request passes here.
+Framing bodyLength(std::string_view head, std::size_t maxBodyBytes, std::size_t& length) {
   length = 0;
   bool named = false;
-  for (std::size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size();) {
+  for (std::size_t at = head.find("\r\n"); at != std::string_view::npos && at + 2 < head.size();) {
     const std::size_t next = head.find("\r\n", at + 2);
-    const std::string line = head.substr(at + 2, next - at - 2);
-    std::string value;
+    const std::string_view line = head.substr(at + 2, next - at - 2);
+    std::string_view value;
     if (namedLine(line, "transfer-encoding", value)) {
       return Framing::kLengthRequired;
     }
     if (namedLine(line, "content-length", value)) {
       if (value.empty() || value.size() > 9 ||
-          value.find_first_not_of("0123456789") != std::string::npos) {
+          value.find_first_not_of("0123456789") != std::string_view::npos) {
         return Framing::kBadRequest;
       }
-      const std::size_t parsed = std::stoul(value);
+      std::size_t parsed = 0;
+      for (const char digit : value) {
+        parsed = parsed * 10 + static_cast<std::size_t>(digit - '0');
+      }
       if (named && parsed != length) {
         return Framing::kBadRequest;
       }
@@ -70,8 +73,8 @@ Framing frameRequest(const std::string& bytes, RequestFrame& frame, const HttpLi
     if (end + 4 > limits.maxHeadBytes) {
       return Framing::kHeadTooLarge;
     }
-    const Framing body =
-        bodyLength(bytes.substr(0, end + 2), limits.maxBodyBytes, frame.bodyLength);
+    const Framing body = bodyLength(std::string_view(bytes).substr(0, end + 2), limits.maxBodyBytes,
+                                    frame.bodyLength);
     if (body != Framing::kComplete) {
       return body;
     }

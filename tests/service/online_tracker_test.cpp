@@ -1,10 +1,14 @@
 // One table of polls, run against the in-memory tracker and the one kept in a real Redis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 
+#include "service/client_key.h"
 #include "service/online_tracker.h"
 #include "service/redis_online_tracker.h"
 #include "tests/service/child_process.h"
@@ -112,6 +116,59 @@ TEST_P(OnlineTrackerTable, CountsAsTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndRedis, OnlineTrackerTable, ::testing::Values("memory", "redis"));
+
+// The in-memory tracker against the plainest count there is: every client's last poll in a map,
+// all of them looked at on every poll. Thousands of clients, so that the table and the queue
+// grow and wrap, with removals in every part of the table; the clock now and then steps back or
+// jumps ahead.
+TEST(MemoryOnlineTracker, CountsAsASimpleMapDoesOverManyPolls) {
+  constexpr std::int64_t kWindow = 12000;
+  MemoryOnlineTracker tracker{std::chrono::milliseconds(kWindow)};
+  std::map<std::string, std::int64_t> lastSeen;
+  std::mt19937 random(12);
+  std::int64_t clock = 1000000;
+  std::int64_t latest = clock;
+  for (int i = 0; i < 30000; ++i) {
+    const int roll = static_cast<int>(random() % 1000);
+    clock += roll == 0   ? 20000
+             : roll < 10 ? -static_cast<std::int64_t>(random() % 5000)
+                         : static_cast<std::int64_t>(random() % 7);
+    const unsigned id = random() % 3000;
+    const std::string client =
+        id % 3 == 0 ? "2001:db8::" + std::to_string(id)
+                    : "10.0." + std::to_string(id / 256) + "." + std::to_string(id % 256);
+    latest = std::max(latest, clock);
+    lastSeen[client] = latest;
+    for (auto it = lastSeen.begin(); it != lastSeen.end();) {
+      it = latest - it->second > kWindow ? lastSeen.erase(it) : std::next(it);
+    }
+    ASSERT_EQ(tracker.poll(client, TrackerTime(clock)), static_cast<int>(lastSeen.size()))
+        << "poll " << i << " by " << client;
+  }
+}
+
+// One client, one key, however its address is written; another address, another key.
+TEST(ClientKey, IsTheAddressNotItsSpelling) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"10.0.0.1", "10.0.0.1", true},
+      {"10.0.0.1", "::ffff:10.0.0.1", true},
+      {"2001:db8::1", "2001:DB8:0:0::1", true},
+      {"10.0.0.1", "10.0.0.2", false},
+      {"10.0.0.1", "1.0.0.10", false},
+      {"10.0.0.1", "::10.0.0.1", false},
+      {"2001:db8::1", "2001:db8::1:0", false},
+      {"peer-without-address", "peer-without-address", true},
+      {"peer-without-address", "other-peer", false},
+      {"10.0.0.1", "10.0.0.01", false},  // not an address: a text of its own
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clientKey(c.a) == clientKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+}
 
 TEST(RedisOnlineTracker, GivesNothingWhileRedisIsAwayAndCountsAgainOnceItIsBack) {
   const std::string folder =

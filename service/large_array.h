@@ -1,0 +1,64 @@
+// A fixed number of plain values in one block. A block of 2 MB or more is asked to be backed by
+// 2 MB pages: the online count reads its arrays at random, and with 4 KB pages nearly every
+// such read would also miss the address translation cache.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace varnock::service {
+
+template <typename T>
+class LargeArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  LargeArray() = default;
+  LargeArray(std::size_t count, const T& fill) : count_(count) {
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes >= kHugePage) {
+      const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+      data_ = static_cast<T*>(std::aligned_alloc(kHugePage, rounded));
+      // Before the first write, so that the pages are made large from the start. Advice only:
+      // where the system declines, the pages stay small.
+      if (data_ != nullptr) {
+        ::madvise(data_, rounded, MADV_HUGEPAGE);
+      }
+    } else {
+      data_ = static_cast<T*>(std::malloc(bytes == 0 ? 1 : bytes));
+    }
+    if (data_ == nullptr) {
+      throw std::bad_alloc();
+    }
+    std::uninitialized_fill_n(data_, count, fill);
+  }
+  ~LargeArray() { std::free(data_); }
+  LargeArray(LargeArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+  LargeArray& operator=(LargeArray&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    return *this;
+  }
+  LargeArray(const LargeArray&) = delete;
+  LargeArray& operator=(const LargeArray&) = delete;
+
+  [[nodiscard]] std::size_t size() const { return count_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + count_; }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+}  // namespace varnock::service
