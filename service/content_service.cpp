@@ -58,7 +58,9 @@ ContentService::ContentService(ServiceOptions options,
                                std::function<void(const std::string&)> logLine)
     : options_(std::move(options)),
       logLine_(std::move(logLine)),
-      server_(std::make_unique<HttpServer>(HttpLimits{.workers = options_.threads})),
+      // With Redis, every poll of the online count waits for a round trip to it.
+      server_(std::make_unique<HttpServer>(HttpLimits{
+          .workers = options_.threads, .eventsPerWait = options_.redisHost.empty() ? 16 : 1})),
       online_(options_, logLine_) {
   server_->set_payload_max_length(64 * 1024);
   // Address reuse only: httplib's default also sets SO_REUSEPORT, which would let a second

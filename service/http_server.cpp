@@ -77,8 +77,7 @@ struct HttpServer::HeldEvents {
 namespace {
 
 constexpr std::size_t kWriteChunk = 64 * 1024;
-// At most this many events a wait; under load each is a whole request, served at once.
-constexpr int kEventsPerWait = 16;
+constexpr int kMostEventsPerWait = 64;
 
 // Runs httplib's per-connection task at once, on the accepting thread: handing a connection
 // to the reactor takes no time.
@@ -377,9 +376,10 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 
 void HttpServer::workerLoop() {
   constexpr int kSweepMilliseconds = 200;
-  epoll_event events[kEventsPerWait];
+  epoll_event events[kMostEventsPerWait];
+  const int eventsPerWait = std::clamp(limits_.eventsPerWait, 1, kMostEventsPerWait);
   while (!stopping_) {
-    const int n = ::epoll_wait(epoll_, events, kEventsPerWait, kSweepMilliseconds);
+    const int n = ::epoll_wait(epoll_, events, eventsPerWait, kSweepMilliseconds);
     if (stopping_) {
       return;
     }

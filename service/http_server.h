@@ -1,7 +1,9 @@
 // httplib's request parsing and routing, with connection handling of its own: the worker threads
 // wait together on one epoll set, read whatever a connection has received without blocking, and
 // take up a request only once its whole head has arrived. A client that sends a byte a second
-// therefore holds no worker, and a head that takes too long or grows too large is cut off.
+// therefore holds no worker, and a head that takes too long or grows too large is cut off. A
+// worker takes several ready connections from one wait and hands back those it has not served
+// before it ever waits on one of them.
 #pragma once
 
 #include <httplib.h>
@@ -21,6 +23,10 @@ namespace varnock::service {
 
 struct HttpLimits {
   int workers = 8;
+  // Events a worker takes from one wait. Serving a request takes microseconds, so a worker
+  // serves several before it waits again; when handlers wait on something else (a round trip
+  // to another server), one at a time lets idle workers take the others.
+  int eventsPerWait = 16;
   // From the first byte of a request to the end of its head and body.
   std::chrono::milliseconds headTimeout{10000};
   // A kept-alive connection waiting for its next request.
