@@ -70,18 +70,23 @@ ContentService::ContentService(ServiceOptions options,
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    std::string line;
-    line.reserve(64 + request.path.size());
-    line.append(logTime()).append(" ").append(request.remote_addr).append(" ");
-    line.append(request.method).append(" ").append(printable(request.path)).append(" ");
-    line.append(std::to_string(response.status)).append(" ");
-    line.append(std::to_string(response.body.size()));
-    logLine_(line);
+    logRequest(request.remote_addr, request.method, request.path, response.status,
+               response.body.size());
   });
   addRoutes();
 }
 
 ContentService::~ContentService() = default;
+
+void ContentService::logRequest(const std::string& peer, const std::string& method,
+                                const std::string& path, int status, std::size_t bodySize) {
+  std::string line;
+  line.reserve(64 + path.size());
+  line.append(logTime()).append(" ").append(peer).append(" ").append(method).append(" ");
+  line.append(printable(path)).append(" ").append(std::to_string(status)).append(" ");
+  line.append(std::to_string(bodySize));
+  logLine_(line);
+}
 
 void ContentService::addRoutes() {
   auto serveFile = [this](const std::string& relativePath, const std::string& contentType) {
@@ -95,19 +100,27 @@ void ContentService::addRoutes() {
       response.set_content(bytes, contentType.c_str());
     };
   };
-  // Routes are tried in order; the online count is asked for most by far.
-  server_->Get("/test/online.asp", [this](const httplib::Request& request,
-                                          httplib::Response& response) {
-    std::vector<std::string> forwardedFor;
-    const std::size_t lines = request.get_header_value_count("X-Forwarded-For");
-    for (std::size_t i = 0; i < lines; ++i) {
-      forwardedFor.push_back(request.get_header_value("X-Forwarded-For", i));
-    }
-    const int count =
-        online_.poll(clientAddress(request.remote_addr, forwardedFor,
-                                   request.get_header_value("X-Real-IP"), options_.trustedProxies));
-    response.set_header("Cache-Control", "no-cache");
-    response.set_content(onlineCountPhrase(count), "text/html; charset=gbk");
+  // The online count is asked for most by far: answered straight from its request's bytes
+  // when it can be, and tried first of the routes when it cannot.
+  server_->setQuickPage(QuickPage{
+      .path = "/test/online.asp",
+      .contentType = "text/html; charset=gbk",
+      .headers = {{"Cache-Control", "no-cache"}},
+      .body =
+          [this](const QuickRequest& request) {
+            std::vector<std::string> forwardedFor;
+            const std::size_t lines = request.headerCount("X-Forwarded-For");
+            for (std::size_t i = 0; i < lines; ++i) {
+              forwardedFor.push_back(request.header("X-Forwarded-For", i));
+            }
+            return onlineCountPhrase(online_.poll(clientAddress(request.peer(), forwardedFor,
+                                                                request.header("X-Real-IP", 0),
+                                                                options_.trustedProxies)));
+          },
+      .answered =
+          [this](const QuickRequest& request, std::size_t bodySize) {
+            logRequest(request.peer(), "GET", "/test/online.asp", 200, bodySize);
+          },
   });
   server_->Get("/", serveFile("index.html", "text/html"));
   server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));

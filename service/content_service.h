@@ -35,6 +35,9 @@ class ContentService {
 
  private:
   void addRoutes();
+  // One line of the request log.
+  void logRequest(const std::string& peer, const std::string& method, const std::string& path,
+                  int status, std::size_t bodySize);
 
   ServiceOptions options_;
   std::function<void(const std::string&)> logLine_;

@@ -257,6 +257,34 @@ std::int64_t steadyMilliseconds() {
       .count();
 }
 
+// A quick page's request as httplib parsed it.
+class ParsedRequest final : public QuickRequest {
+ public:
+  explicit ParsedRequest(const httplib::Request& request) : request_(request) {}
+  const std::string& peer() const override { return request_.remote_addr; }
+  std::size_t headerCount(std::string_view name) const override {
+    return request_.get_header_value_count(std::string(name).c_str());
+  }
+  std::string header(std::string_view name, std::size_t i) const override {
+    return request_.get_header_value(std::string(name).c_str(), i);
+  }
+
+ private:
+  const httplib::Request& request_;
+};
+
+// A path as a pattern that matches that path only.
+std::string literalPattern(const std::string& path) {
+  std::string pattern;
+  for (const char c : path) {
+    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) {
+      pattern += '\\';
+    }
+    pattern += c;
+  }
+  return pattern;
+}
+
 std::string refusalAnswer(Framing refusal) {
   return std::string("HTTP/1.1 ") + refusalStatus(refusal) +
          "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
@@ -453,7 +481,9 @@ bool HttpServer::onReadable(Connection& c, std::uint32_t events, HeldEvents& hel
         c.served >= limits_.maxRequestsPerConnection || stopping_ || peerStopped;
     ConnectionStream stream(c, held, SteadyClock::now() + limits_.ioTimeout);
     bool clientClosed = false;
-    const bool answered = process_request(stream, closeAfter, clientClosed, nullptr);
+    const bool answered =
+        answer(std::string_view(c.in).substr(0, c.frame.headLength + c.frame.bodyLength), c.peerIp,
+               stream, closeAfter, clientClosed);
     if (!stream.finish() || !answered || clientClosed || closeAfter) {
       return false;
     }
@@ -498,6 +528,31 @@ void HttpServer::sweep() {
   }
 }
 
+void HttpServer::setQuickPage(QuickPage page) {
+  quick_ = std::make_unique<QuickAnswerer>(
+      std::move(page),
+      std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count(),
+      limits_.maxRequestsPerConnection);
+  const QuickPage& served = quick_->page();
+  Get(literalPattern(served.path),
+      [&served](const httplib::Request& request, httplib::Response& response) {
+        for (const auto& [name, value] : served.headers) {
+          response.set_header(name.c_str(), value);
+        }
+        response.set_content(served.body(ParsedRequest(request)), served.contentType.c_str());
+      });
+}
+
+bool HttpServer::answer(std::string_view request, const std::string& peer, httplib::Stream& stream,
+                        bool closeAfter, bool& closes) {
+  std::string quickAnswer;
+  if (quick_ && quick_->answer(request, peer, closeAfter, quickAnswer, closes)) {
+    return stream.write(quickAnswer.data(), quickAnswer.size()) ==
+           static_cast<ssize_t>(quickAnswer.size());
+  }
+  return process_request(stream, closeAfter, closes, nullptr);
+}
+
 std::string HttpServer::answerBytes(const std::string& bytes, const std::string& peer) {
   std::string answers;
   std::string rest = bytes;
@@ -516,7 +571,7 @@ std::string HttpServer::answerBytes(const std::string& bytes, const std::string&
     rest.erase(0, request.size());
     BytesStream stream(request, peer);
     bool closed = false;
-    const bool answered = process_request(stream, false, closed, nullptr);
+    const bool answered = answer(request, peer, stream, false, closed);
     answers += stream.out();
     if (!answered || closed) {
       break;

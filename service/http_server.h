@@ -15,9 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "service/quick_page.h"
 
 namespace varnock::service {
 
@@ -54,6 +57,10 @@ class HttpServer : public httplib::Server {
   // Ends serve(), whether or not it has begun to listen yet. Any thread.
   void halt();
 
+  // Serves page: its plain requests straight from their bytes, the others through httplib as
+  // a GET route (the first route, if set first). One such page; set before serving.
+  void setQuickPage(QuickPage page);
+
   // Answers the requests in bytes as if they had come on one connection from peer, and
   // returns everything written back. For tests and the fuzzer; no socket is involved.
   std::string answerBytes(const std::string& bytes, const std::string& peer);
@@ -69,6 +76,10 @@ class HttpServer : public httplib::Server {
   // when the connection is done with and must go.
   // held: the events this worker took with it, to hand back before it waits on this one.
   bool onReadable(Connection& connection, std::uint32_t events, HeldEvents& held);
+  // Answers one whole request, the quick page's way when it can, else httplib's; closes says
+  // whether the connection ends after it. False when the answer could not be given.
+  bool answer(std::string_view request, const std::string& peer, httplib::Stream& stream,
+              bool closeAfter, bool& closes);
   // Waits for the connection's next event again, with a deadline for it.
   void rearm(Connection& connection);
   void forget(Connection& connection);
@@ -77,6 +88,7 @@ class HttpServer : public httplib::Server {
   void stopThreads();
 
   HttpLimits limits_;
+  std::unique_ptr<QuickAnswerer> quick_;
   int epoll_ = -1;
   // Readable from the moment the server stops, waking every worker.
   int stopFd_ = -1;
