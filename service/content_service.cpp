@@ -123,8 +123,9 @@ void ContentService::addRoutes() {
           },
   });
   server_->Get("/", serveFile("index.html", "text/html"));
-  server_->Get("/test/mx.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
-  server_->Get("/test/1.MP3", serveFile("test/1.MP3", "audio/mpeg"));
+  // Patterns: the dots are escaped, so that each matches its one path.
+  server_->Get("/test/mx\\.txt", serveFile("test/mx.txt", "text/plain; charset=gbk"));
+  server_->Get("/test/1\\.MP3", serveFile("test/1.MP3", "audio/mpeg"));
   server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) {
       response.set_content("not found", "text/plain");

@@ -220,6 +220,9 @@ TEST(ContentService, ServesTheFourResources) {
       {"/test/./mx.txt", 404, "not found"},
       {"//test/mx.txt", 404, "not found"},
       {"/test/mx.txt/", 404, "not found"},
+      {"/test/mx_txt", 404, "not found"},
+      {"/test/1xMP3", 404, "not found"},
+      {"/test/online_asp", 404, "not found"},
   };
   for (const Case& c : cases) {
     const httplib::Result result = client.Get(c.path);
