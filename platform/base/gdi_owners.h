@@ -14,6 +14,10 @@ namespace varnock {
 class WindowDc {
  public:
   explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  // GetDCEx with DCX_* flags. A DC that is only copied onto and handed straight back can skip
+  // the reset of its attributes (DCX_CACHE | DCX_NORESETATTRS): under wine that reset selects
+  // the stock font again, which looks up the X resources on every release.
+  WindowDc(HWND window, DWORD flags) : window_(window), dc_(GetDCEx(window, nullptr, flags)) {}
   ~WindowDc() { reset(); }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;

@@ -1,7 +1,6 @@
 #include "platform/decor/button_decorator.h"
 
 #include <windows.h>
-#include <commctrl.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -9,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/unique_handle.h"
 #include "platform/decor/layer.h"
+#include "platform/ui/window_subclass.h"
 
 namespace varnock {
 
@@ -33,28 +34,23 @@ std::wstring windowTextOf(HWND window) {
 
 RECT toRect(const DecorRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-class ThemeData {
- public:
-  ThemeData(HWND window, const wchar_t* classes) : theme_(OpenThemeData(window, classes)) {}
-  ~ThemeData() {
-    if (theme_) CloseThemeData(theme_);
-  }
-  ThemeData(const ThemeData&) = delete;
-  ThemeData& operator=(const ThemeData&) = delete;
-  [[nodiscard]] HTHEME get() const { return theme_; }
-
- private:
-  HTHEME theme_;
-};
-
-LRESULT CALLBACK buttonDecoratorProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+void closeTheme(HTHEME theme) { CloseThemeData(theme); }
+using ThemeData = UniqueHandle<HTHEME, closeTheme>;
 
 }  // namespace
 
 struct ButtonDecorator::State {
-  HWND subclassedWindow = nullptr;
   HWND buttonWindow = nullptr;
+  ui::WindowSubclass subclass{[this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return handleMessage(window, message, wParam, lParam);
+  }};
   Layer surface;
+  // Everything but the busy indicator, as the last paint drew it: a tick puts the indicator's
+  // next step over it.
+  Layer face;
+  bool faceCurrent = false;
+  // The visual-styles data of the button, open while the surface lives.
+  ThemeData theme;
   Layer accent;             // one dot's square filled with accentColor
   std::vector<int> levels;  // of dots 1..dotCount
   int dotCount = 0;
@@ -70,24 +66,6 @@ struct ButtonDecorator::State {
   HFONT buttonFont = nullptr;
   bool tracking = false;
 
-  bool subclassButton(HWND window) {
-    if (subclassedWindow && IsWindow(subclassedWindow)) return false;
-    if (!IsWindow(window)) return false;
-    if (!SetWindowSubclass(window, buttonDecoratorProc, reinterpret_cast<UINT_PTR>(this),
-                           reinterpret_cast<DWORD_PTR>(this))) {
-      return false;
-    }
-    subclassedWindow = window;
-    return true;
-  }
-
-  void restoreWindowProc() {
-    if (subclassedWindow) {
-      RemoveWindowSubclass(subclassedWindow, buttonDecoratorProc, reinterpret_cast<UINT_PTR>(this));
-    }
-    subclassedWindow = nullptr;
-  }
-
   void bindButton(HWND button) {
     buttonWindow = button;
     if (textColor == 0xFF000000u) textColor = GetSysColor(COLOR_BTNTEXT);
@@ -99,8 +77,8 @@ struct ButtonDecorator::State {
     levels.assign(kBusyDotCount, 0);
     phase = 0;
     advancePhase();
-    subclassButton(button);
-    surface.release();
+    (void)subclass.attach(button);
+    releaseSurface();
     InvalidateRect(button, nullptr, TRUE);
   }
 
@@ -118,17 +96,24 @@ struct ButtonDecorator::State {
     refresh(true);
   }
 
-  void setState(int face) {
-    state = face;
+  void setState(int newState) {
+    state = newState;
+    faceCurrent = false;
     InvalidateRect(buttonWindow, nullptr, FALSE);
   }
 
   void refresh(bool relayout) {
-    if (relayout) {
-      surface.release();
-      accent.release();
-    }
+    if (relayout) releaseSurface();
+    faceCurrent = false;
     if (buttonWindow) InvalidateRect(buttonWindow, nullptr, FALSE);
+  }
+
+  void releaseSurface() {
+    surface.release();
+    face.release();
+    accent.release();
+    theme.reset();
+    faceCurrent = false;
   }
 
   void render(HDC dc) {
@@ -137,12 +122,47 @@ struct ButtonDecorator::State {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (!surface.fits(width, height)) {
-      if (!surface.make(dc, width, height)) return;
-      surface.selectFont(buttonFont);
+      releaseSurface();
+      if (!surface.make(dc, width, height) || !face.make(dc, width, height)) {
+        releaseSurface();
+        return;
+      }
+      face.selectFont(buttonFont);
+      theme.reset(OpenThemeData(buttonWindow, L"BUTTON"));
       layOut();
     }
-    drawContent();
+    drawFace();
+    BitBlt(surface.dc(), 0, 0, width, height, face.dc(), 0, 0, SRCCOPY);
+    if (busy) drawDots(surface.dc(), pressedOffset());
     BitBlt(dc, 0, 0, width, height, surface.dc(), 0, 0, SRCCOPY);
+  }
+
+  [[nodiscard]] int pressedOffset() const { return state == kFacePressed ? 1 : 0; }
+
+  // A tick shows the indicator's next step at once, without a paint cycle: only the icon box
+  // is drawn again, over the face the last paint left.
+  void showStep() {
+    if (!faceCurrent || !surface.dc()) {
+      InvalidateRect(buttonWindow, nullptr, FALSE);
+      return;
+    }
+    if (!busy || !IsWindowVisible(buttonWindow)) return;
+    // The pressed offset moves the squares one pixel right and down, out of the icon box.
+    RECT area = toRect(layout.iconRect);
+    area.right += 1;
+    area.bottom += 1;
+    const RECT all{0, 0, surface.width(), surface.height()};
+    if (!IntersectRect(&area, &area, &all)) return;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    BitBlt(surface.dc(), area.left, area.top, width, height, face.dc(), area.left, area.top,
+           SRCCOPY);
+    drawDots(surface.dc(), pressedOffset());
+    WindowDc screen(buttonWindow, kCopyOnlyDc);
+    if (screen.get()) {
+      BitBlt(screen.get(), area.left, area.top, width, height, surface.dc(), area.left, area.top,
+             SRCCOPY);
+    }
   }
 
   void layOut() {
@@ -153,18 +173,17 @@ struct ButtonDecorator::State {
     int textWidth = 0;
     int textHeight = 0;
     if (!captionText.empty()) {
-      RECT measured{0, 0, surface.width(), surface.height()};
-      DrawTextW(surface.dc(), captionText.c_str(), static_cast<int>(captionText.size()), &measured,
+      RECT measured{0, 0, face.width(), face.height()};
+      DrawTextW(face.dc(), captionText.c_str(), static_cast<int>(captionText.size()), &measured,
                 DT_SINGLELINE | DT_CALCRECT);
       textWidth = measured.right - measured.left;
       textHeight = measured.bottom - measured.top;
     }
-    layout = buttonLayout(surface.width(), surface.height(), iconSize, textWidth, textHeight);
+    layout = buttonLayout(face.width(), face.height(), iconSize, textWidth, textHeight);
   }
 
   void drawFrame(HDC dc, const RECT& rect) {
-    ThemeData theme(buttonWindow, L"BUTTON");
-    if (theme.get()) {
+    if (theme) {
       int part = PBS_NORMAL;
       if (state == kFaceHot) part = PBS_HOT;
       if (state == kFacePressed) part = PBS_PRESSED;
@@ -197,15 +216,15 @@ struct ButtonDecorator::State {
     }
   }
 
-  void drawContent() {
-    HDC dc = surface.dc();
-    const RECT all{0, 0, surface.width(), surface.height()};
+  // The frame, the caption and the icon: all of the button but the busy indicator.
+  void drawFace() {
+    HDC dc = face.dc();
+    const RECT all{0, 0, face.width(), face.height()};
     fillSolid(dc, all, faceColor);
     drawFrame(dc, all);
-    const int offset = state == kFacePressed ? 1 : 0;
-    if (busy) {
-      drawDots(dc, offset);
-    } else if (buttonIcon) {
+    faceCurrent = true;
+    const int offset = pressedOffset();
+    if (!busy && buttonIcon) {
       const DecorRect& icon = layout.iconRect;
       DrawIconEx(dc, icon.left + offset, icon.top + offset, buttonIcon, icon.width(), icon.height(),
                  0, nullptr, DI_NORMAL);
@@ -225,9 +244,9 @@ struct ButtonDecorator::State {
     }
   }
 
-  LRESULT forwardThen(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int face) {
-    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    setState(face);
+  LRESULT forwardThen(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int newState) {
+    const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
+    setState(newState);
     return result;
   }
 
@@ -244,19 +263,24 @@ struct ButtonDecorator::State {
         return 0;
       }
       case WM_TIMER:
+        // The indicator's timer is the decorator's own: the button has nothing to do with it.
         if (wParam == kTimerId) {
           advancePhase();
-          InvalidateRect(window, nullptr, FALSE);
+          showStep();
+          return 0;
         }
         break;
       case WM_DESTROY:
         KillTimer(buttonWindow, kTimerId);
-        restoreWindowProc();
-        surface.release();
-        accent.release();
-        return DefSubclassProc(window, message, wParam, lParam);
+        releaseSurface();
+        return ui::WindowSubclass::forward(window, message, wParam, lParam);
+      case WM_THEMECHANGED: {
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
+        refresh(true);
+        return result;
+      }
       case WM_MOUSEMOVE: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         if (!tracking) {
           TRACKMOUSEEVENT track{sizeof track, TME_HOVER | TME_LEAVE, window, kHoverMs};
           tracking = TrackMouseEvent(&track) != FALSE;
@@ -276,18 +300,18 @@ struct ButtonDecorator::State {
       case WM_ENABLE:
         return forwardThen(window, message, wParam, lParam, wParam ? kFaceNormal : kFaceDisabled);
       case WM_SETTEXT: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         captionText = windowTextOf(window);
         refresh(true);
         return result;
       }
       case BM_SETIMAGE: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         refresh(true);
         return result;
       }
       case WM_SETFONT: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         buttonFont = buttonFontOf(window);
         refresh(true);
         return result;
@@ -295,28 +319,16 @@ struct ButtonDecorator::State {
       default:
         break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return ui::WindowSubclass::forward(window, message, wParam, lParam);
   }
 };
-
-namespace {
-
-LRESULT CALLBACK buttonDecoratorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR, DWORD_PTR data) {
-  return reinterpret_cast<ButtonDecorator::State*>(data)->handleMessage(window, message, wParam,
-                                                                        lParam);
-}
-
-}  // namespace
 
 ButtonDecorator::ButtonDecorator() : state_(std::make_unique<State>()) {}
 
 ButtonDecorator::~ButtonDecorator() {
-  // A button that outlives the decorator must not call into freed memory.
-  if (state_->subclassedWindow && IsWindow(state_->subclassedWindow)) {
-    KillTimer(state_->subclassedWindow, kTimerId);
-    state_->restoreWindowProc();
-  }
+  // A button that outlives the decorator must not tick into a procedure that is gone; the
+  // subclass lets go of the button by itself.
+  if (HWND button = state_->subclass.window()) KillTimer(button, kTimerId);
 }
 
 int ButtonDecorator::attach(ui::WindowHandle button, std::uint32_t accent, int useAccent) {

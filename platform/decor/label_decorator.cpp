@@ -1,11 +1,12 @@
 #include "platform/decor/label_decorator.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/decor/layer.h"
+#include "platform/ui/window_subclass.h"
 
 namespace varnock {
 
@@ -29,15 +30,18 @@ std::wstring windowTextOf(HWND window) {
 
 RECT toRect(const DecorRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-LRESULT CALLBACK labelDecoratorProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-
 }  // namespace
 
 struct LabelDecorator::State {
   HWND labelWindow = nullptr;
-  HWND subclassedWindow = nullptr;
+  ui::WindowSubclass subclass{[this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return handleMessage(window, message, wParam, lParam);
+  }};
   Layer backgroundLayer;
   Layer compositionLayer;
+  // The text drawn once over the background, textRect's size: a tick copies it into place
+  // instead of laying the glyphs out again.
+  Layer textLayer;
   COLORREF backColor = GetSysColor(COLOR_BTNFACE);
   std::uint32_t textColor = 0xFF000000u;
   std::wstring labelText;
@@ -50,24 +54,6 @@ struct LabelDecorator::State {
   bool pauseOnHover = false;
   bool timerRunning = false;
 
-  bool subclassLabel(HWND window) {
-    if (subclassedWindow && IsWindow(subclassedWindow)) return false;
-    if (!IsWindow(window)) return false;
-    if (!SetWindowSubclass(window, labelDecoratorProc, reinterpret_cast<UINT_PTR>(this),
-                           reinterpret_cast<DWORD_PTR>(this))) {
-      return false;
-    }
-    subclassedWindow = window;
-    return true;
-  }
-
-  void restoreWindowProc() {
-    if (subclassedWindow) {
-      RemoveWindowSubclass(subclassedWindow, labelDecoratorProc, reinterpret_cast<UINT_PTR>(this));
-    }
-    subclassedWindow = nullptr;
-  }
-
   void bindLabel(HWND label, int direction, int continuous) {
     labelWindow = label;
     if (textColor == 0xFF000000u) textColor = GetSysColor(COLOR_WINDOWTEXT);
@@ -76,7 +62,7 @@ struct LabelDecorator::State {
     tracking = false;
     settings.continuous = continuous != 0;
     textRect = {};
-    subclassLabel(label);
+    (void)subclass.attach(label);
     releaseLayers();
     InvalidateRect(label, nullptr, TRUE);
     restartTimer();
@@ -96,6 +82,7 @@ struct LabelDecorator::State {
   }
 
   void releaseLayers() {
+    textLayer.release();
     compositionLayer.release();
     backgroundLayer.release();
   }
@@ -105,23 +92,46 @@ struct LabelDecorator::State {
     if (labelWindow) InvalidateRect(labelWindow, nullptr, FALSE);
   }
 
-  void render(HDC dc) {
+  // Rebuilds the layers when the label's size differs from theirs; false when there are none.
+  bool prepare(HDC dc) {
     RECT client{};
     GetClientRect(labelWindow, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    if (!compositionLayer.fits(width, height)) {
+    if (compositionLayer.fits(width, height)) return true;
+    releaseLayers();
+    if (!compositionLayer.make(dc, width, height) || !backgroundLayer.make(dc, width, height)) {
       releaseLayers();
-      if (!compositionLayer.make(dc, width, height) || !backgroundLayer.make(dc, width, height)) {
-        releaseLayers();
-        return;
-      }
-      compositionLayer.selectFont(labelFont);
-      layoutText();
-      drawBackground();
+      return false;
     }
+    compositionLayer.selectFont(labelFont);
+    layoutText();
+    drawBackground();
+    drawTextLayer(dc);
+    return true;
+  }
+
+  void render(HDC dc) {
+    if (!prepare(dc)) return;
     composeText();
-    BitBlt(dc, 0, 0, width, height, compositionLayer.dc(), 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, compositionLayer.width(), compositionLayer.height(), compositionLayer.dc(), 0,
+           0, SRCCOPY);
+  }
+
+  // A tick shows the moved text at once, without a paint cycle: the text is copied from its
+  // layer, and only the label's own pixels are drawn.
+  void showStep() {
+    if (!compositionLayer.dc()) {
+      InvalidateRect(labelWindow, nullptr, FALSE);  // the next paint lays the text out
+      return;
+    }
+    if (!IsWindowVisible(labelWindow)) return;
+    composeText();
+    WindowDc screen(labelWindow, kCopyOnlyDc);
+    if (screen.get()) {
+      BitBlt(screen.get(), 0, 0, compositionLayer.width(), compositionLayer.height(),
+             compositionLayer.dc(), 0, 0, SRCCOPY);
+    }
   }
 
   void drawBackground() {
@@ -147,25 +157,36 @@ struct LabelDecorator::State {
     textRect = layout.textRect;
   }
 
+  // The text over the plain background, as composeText would draw it at textRect: the
+  // background is one colour, so the copy is the same pixels wherever it lands.
+  void drawTextLayer(HDC dc) {
+    if (textRect.width() <= 0 || textRect.height() <= 0) return;
+    if (!textLayer.make(dc, textRect.width(), textRect.height())) return;
+    textLayer.selectFont(labelFont);
+    HDC text = textLayer.dc();
+    RECT all{0, 0, textLayer.width(), textLayer.height()};
+    fillSolid(text, all, backColor);
+    SetBkMode(text, TRANSPARENT);
+    SetTextColor(text, textColor);
+    DrawTextW(text, labelText.c_str(), static_cast<int>(labelText.size()), &all, textFormat);
+  }
+
   void composeText() {
     HDC dc = compositionLayer.dc();
     const int width = compositionLayer.width();
     const int height = compositionLayer.height();
     BitBlt(dc, 0, 0, width, height, backgroundLayer.dc(), 0, 0, SRCCOPY);
-    if (textRect.width() <= 0) return;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, textColor);
+    if (textRect.width() <= 0 || !textLayer.dc()) return;
     const int inset = settings.inset;
-    GdiObject clip;
-    if (inset > 0) {
-      clip.reset(CreateRectRgn(inset, inset, width - inset, height - inset));
-      SelectClipRgn(dc, static_cast<HRGN>(clip.get()));
-    }
+    const RECT visible =
+        inset > 0 ? RECT{inset, inset, width - inset, height - inset} : RECT{0, 0, width, height};
     for (const DecorRect& copy : marqueeCopies(settings, textRect, width, height)) {
-      RECT place = toRect(copy);
-      DrawTextW(dc, labelText.c_str(), static_cast<int>(labelText.size()), &place, textFormat);
+      const RECT place = toRect(copy);
+      RECT shown{};
+      if (!IntersectRect(&shown, &place, &visible)) continue;
+      BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
+             textLayer.dc(), shown.left - place.left, shown.top - place.top, SRCCOPY);
     }
-    if (clip) SelectClipRgn(dc, nullptr);
   }
 
   void scrollStep() {
@@ -188,30 +209,31 @@ struct LabelDecorator::State {
         // A static label lets the mouse through; hovering must reach this one.
         return HTCLIENT;
       case WM_TIMER:
+        // The scrolling timer is the decorator's own: the label's procedure has nothing to do
+        // with it.
         if (wParam == kTimerId) {
           scrollStep();
-          InvalidateRect(window, nullptr, FALSE);
+          showStep();
+          return 0;
         }
         break;
-      case WM_DESTROY: {
+      case WM_DESTROY:
         stopTimer();
-        restoreWindowProc();
         releaseLayers();
-        return DefSubclassProc(window, message, wParam, lParam);
-      }
+        return ui::WindowSubclass::forward(window, message, wParam, lParam);
       case WM_SETTEXT: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         refresh(true);
         return result;
       }
       case WM_SETFONT: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         labelFont = labelFontOf(window);
         refresh(true);
         return result;
       }
       case WM_MOUSEMOVE: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         if (!tracking) {
           TRACKMOUSEEVENT track{sizeof track, TME_HOVER | TME_LEAVE, window, kHoverMs};
           tracking = TrackMouseEvent(&track) != FALSE;
@@ -219,42 +241,30 @@ struct LabelDecorator::State {
         return result;
       }
       case WM_MOUSEHOVER: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         if (pauseOnHover) stopTimer();
         return result;
       }
       case WM_MOUSELEAVE: {
         tracking = false;
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
         if (pauseOnHover) restartTimer();
         return result;
       }
       default:
         break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return ui::WindowSubclass::forward(window, message, wParam, lParam);
   }
 };
-
-namespace {
-
-LRESULT CALLBACK labelDecoratorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR, DWORD_PTR data) {
-  return reinterpret_cast<LabelDecorator::State*>(data)->handleMessage(window, message, wParam,
-                                                                       lParam);
-}
-
-}  // namespace
 
 LabelDecorator::LabelDecorator() : state_(std::make_unique<State>()) {}
 
 LabelDecorator::~LabelDecorator() {
   // The label may outlive the decorator (a test, or an exit routine that runs while windows
-  // are open): its procedure must not call into freed memory.
-  if (state_->subclassedWindow && IsWindow(state_->subclassedWindow)) {
-    state_->stopTimer();
-    state_->restoreWindowProc();
-  }
+  // are open): its timer must not tick into a procedure that is gone. The subclass lets go of
+  // the label by itself.
+  if (state_->subclass.window()) state_->stopTimer();
 }
 
 int LabelDecorator::attach(ui::WindowHandle label, int continuous, int direction) {

@@ -31,8 +31,9 @@ void Layer::selectFont(HFONT font) {
 }
 
 void fillSolid(HDC dc, const RECT& rect, COLORREF colour) {
-  GdiObject brush(CreateSolidBrush(colour));
-  if (brush) FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+  // The DC's own brush takes any colour: no brush is made and deleted for a fill.
+  SetDCBrushColor(dc, colour);
+  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 }  // namespace varnock

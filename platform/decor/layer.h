@@ -41,6 +41,9 @@ class Layer {
   int height_ = 0;
 };
 
+// A window DC that a tick only copies a finished picture onto (see WindowDc).
+inline constexpr DWORD kCopyOnlyDc = DCX_CACHE | DCX_NORESETATTRS;
+
 // Fills a rectangle with a solid colour.
 void fillSolid(HDC dc, const RECT& rect, COLORREF colour);
 

@@ -43,8 +43,8 @@ class Parent {
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   ~Parent() { DestroyWindow(window_); }
-  HWND label(const wchar_t* text) {
-    return CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 0, 0, kLabelWidth,
+  HWND label(const wchar_t* text, int top = 0) {
+    return CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 0, top, kLabelWidth,
                            kLabelHeight, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   HWND button(const wchar_t* text) {
@@ -57,8 +57,9 @@ class Parent {
   HWND window_;
 };
 
-// What the control paints, captured through its erase-background answer.
-std::vector<COLORREF> capture(HWND control) {
+// Pixels of `control`'s client size that `draw` puts into a memory DC.
+template <typename Draw>
+std::vector<COLORREF> pixelsOf(HWND control, Draw draw) {
   RECT r{};
   GetClientRect(control, &r);
   BITMAPINFO info{};
@@ -73,7 +74,7 @@ std::vector<COLORREF> capture(HWND control) {
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  draw(dc, r);
   GdiFlush();
   std::vector<COLORREF> pixels;
   const auto* p = static_cast<const DWORD*>(bits);
@@ -86,6 +87,22 @@ std::vector<COLORREF> capture(HWND control) {
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+// What the control paints, captured through its erase-background answer.
+std::vector<COLORREF> capture(HWND control) {
+  return pixelsOf(control, [control](HDC dc, const RECT&) {
+    SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  });
+}
+
+// What the control shows on the screen now.
+std::vector<COLORREF> onScreen(HWND control) {
+  return pixelsOf(control, [control](HDC dc, const RECT& r) {
+    HDC window = GetDC(control);
+    BitBlt(dc, 0, 0, r.right, r.bottom, window, 0, 0, SRCCOPY);
+    ReleaseDC(control, window);
+  });
 }
 
 void tick(HWND window) { SendMessageW(window, WM_TIMER, 100, 0); }
@@ -145,6 +162,92 @@ TEST(LabelDecorator, NewTextOrFontIsLaidOutAnewFromTheStart) {
   capture(label);
   EXPECT_GT(decorator.textRect().height(), before) << "measured in the label's new font";
   DestroyWindow(label);
+  DeleteObject(big);
+}
+
+// A tick draws straight onto the screen from what the last paint prepared; it must show what a
+// full paint of the same moment shows, the inset's clipping and the pressed offset included.
+TEST(Decorators, WhatATickShowsIsWhatAPaintShows) {
+  Parent parent;
+  HWND label = parent.label(L"本软件完全免费");
+  HWND button = parent.button(L"更新");
+  LabelDecorator labelDecorator;
+  ButtonDecorator buttonDecorator;
+  ASSERT_EQ(labelDecorator.attach(label, 0, 0), 1);
+  ASSERT_EQ(buttonDecorator.attach(button, 0, 0), 1);
+  labelDecorator.setInset(5);
+  buttonDecorator.setBusy(1);
+  UpdateWindow(parent.get());
+  const std::vector<COLORREF> still = onScreen(label);
+  // Ticks into the text's way in, through the middle, and across the inset at the left edge.
+  int ticks = 0;
+  for (int more : {1, 2, 20, 25, 10}) {
+    for (int i = 0; i < more; ++i) tick(label);
+    ticks += more;
+    const std::vector<COLORREF> shown = onScreen(label);
+    EXPECT_EQ(shown, capture(label)) << "label after " << ticks << " ticks";
+    EXPECT_NE(shown, still) << "the label did change";
+    // The inset frame shows the background only.
+    for (int y = 0; y < kLabelHeight; ++y) {
+      for (int x = 0; x < kLabelWidth; ++x) {
+        const bool frame = x < 5 || y < 5 || x >= kLabelWidth - 5 || y >= kLabelHeight - 5;
+        if (!frame) continue;
+        ASSERT_EQ(shown[static_cast<std::size_t>(y * kLabelWidth + x)], shown[0])
+            << "inset pixel " << x << "," << y << " after " << ticks << " ticks";
+      }
+    }
+  }
+  for (bool pressed : {false, true}) {
+    if (pressed) {
+      SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+      UpdateWindow(button);
+    }
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<COLORREF> before = onScreen(button);
+      tick(button);
+      const std::vector<COLORREF> shown = onScreen(button);
+      EXPECT_EQ(shown, capture(button))
+          << (pressed ? "pressed" : "normal") << " button, tick " << i;
+      EXPECT_NE(shown, before) << "the indicator did step";
+    }
+  }
+}
+
+// The text is drawn once and then copied: a new text or font must be drawn anew, so the label
+// looks like one that had them from the start.
+TEST(LabelDecorator, NewTextOrFontShowsLikeALabelThatHadThemFromTheStart) {
+  Parent parent;
+  HFONT big = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  struct Case {
+    const char* name;
+    bool newFont;
+  } cases[] = {{"new text", false}, {"new font", true}};
+  for (const Case& c : cases) {
+    HWND changed = parent.label(L"旧的通知");
+    // Apart from each other: the screen holds one picture of a place.
+    HWND fresh = parent.label(c.newFont ? L"旧的通知" : L"新的通知文字", 100);
+    if (c.newFont) SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    LabelDecorator changedDecorator;
+    LabelDecorator freshDecorator;
+    ASSERT_EQ(changedDecorator.attach(changed, 0, 0), 1);
+    ASSERT_EQ(freshDecorator.attach(fresh, 0, 0), 1);
+    UpdateWindow(parent.get());
+    for (int i = 0; i < 8; ++i) tick(changed);
+    if (c.newFont) {
+      SendMessageW(changed, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    } else {
+      SetWindowTextW(changed, L"新的通知文字");
+    }
+    UpdateWindow(parent.get());
+    for (int i = 0; i < 12; ++i) {
+      tick(changed);
+      tick(fresh);
+    }
+    EXPECT_EQ(onScreen(changed), onScreen(fresh)) << c.name;
+    EXPECT_EQ(changedDecorator.textRect(), freshDecorator.textRect()) << c.name;
+    DestroyWindow(changed);
+    DestroyWindow(fresh);
+  }
   DeleteObject(big);
 }
 
