@@ -58,9 +58,7 @@ ContentService::ContentService(ServiceOptions options,
                                std::function<void(const std::string&)> logLine)
     : options_(std::move(options)),
       logLine_(std::move(logLine)),
-      // With Redis, every poll of the online count waits for a round trip to it.
-      server_(std::make_unique<HttpServer>(HttpLimits{
-          .workers = options_.threads, .eventsPerWait = options_.redisHost.empty() ? 16 : 1})),
+      server_(std::make_unique<HttpServer>(HttpLimits{.workers = options_.threads})),
       online_(options_, logLine_) {
   server_->set_payload_max_length(64 * 1024);
   // Address reuse only: httplib's default also sets SO_REUSEPORT, which would let a second

@@ -52,32 +52,9 @@ struct HttpServer::Connection {
   std::atomic<std::int64_t> deadline{0};
 };
 
-// The events a worker took in one wait and has not served yet. Serving takes microseconds, so
-// one wait serves several connections; but before the worker waits on one connection (an
-// answer its client does not read), it hands the rest back to the epoll set, where the other
-// workers take them.
-struct HttpServer::HeldEvents {
-  int epoll;
-  const epoll_event* events;
-  int next = 0;
-  int count = 0;
-
-  void handBack() {
-    for (; next < count; ++next) {
-      if (auto* connection = static_cast<Connection*>(events[next].data.ptr)) {
-        epoll_event watch{};
-        watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-        watch.data.ptr = connection;
-        ::epoll_ctl(epoll, EPOLL_CTL_MOD, connection->fd, &watch);
-      }
-    }
-  }
-};
-
 namespace {
 
 constexpr std::size_t kWriteChunk = 64 * 1024;
-constexpr int kMostEventsPerWait = 64;
 
 // Runs httplib's per-connection task at once, on the accepting thread: handing a connection
 // to the reactor takes no time.
@@ -111,9 +88,8 @@ bool waitUntil(int fd, short events, SteadyClock::time_point deadline) {
 // Writes are gathered so that an answer leaves in one send.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(HttpServer::Connection& connection, HttpServer::HeldEvents& held,
-                   SteadyClock::time_point deadline)
-      : c_(connection), held_(held), deadline_(deadline) {}
+  ConnectionStream(HttpServer::Connection& connection, SteadyClock::time_point deadline)
+      : c_(connection), deadline_(deadline) {}
 
   bool is_readable() const override { return readFrom_ < c_.in.size() || wait(POLLIN); }
   bool is_writable() const override { return wait(POLLOUT); }
@@ -191,13 +167,9 @@ class ConnectionStream final : public httplib::Stream {
     return true;
   }
 
-  bool wait(short events) const {
-    held_.handBack();
-    return waitUntil(c_.fd, events, deadline_);
-  }
+  bool wait(short events) const { return waitUntil(c_.fd, events, deadline_); }
 
   HttpServer::Connection& c_;
-  HttpServer::HeldEvents& held_;
   SteadyClock::time_point deadline_;
   std::size_t readFrom_ = 0;
   std::string out_;
@@ -404,10 +376,12 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 
 void HttpServer::workerLoop() {
   constexpr int kSweepMilliseconds = 200;
-  epoll_event events[kMostEventsPerWait];
-  const int eventsPerWait = std::clamp(limits_.eventsPerWait, 1, kMostEventsPerWait);
   while (!stopping_) {
-    const int n = ::epoll_wait(epoll_, events, eventsPerWait, kSweepMilliseconds);
+    epoll_event event{};
+    // One event at a time: a worker holds no connection but the one it serves, so a worker the
+    // system sets aside mid-request (a busy machine) holds up that one alone. Taking several
+    // events a wait saved little and made the slowest answers much slower on a busy machine.
+    const int n = ::epoll_wait(epoll_, &event, 1, kSweepMilliseconds);
     if (stopping_) {
       return;
     }
@@ -416,25 +390,21 @@ void HttpServer::workerLoop() {
     if (now >= due && nextSweep_.compare_exchange_strong(due, now + kSweepMilliseconds)) {
       sweep();
     }
-    HeldEvents held{epoll_, events, 0, std::max(n, 0)};
-    while (held.next < held.count) {
-      const epoll_event& event = events[held.next++];
-      if (event.data.ptr == nullptr) {
-        continue;  // the stop event; stopping_ ends the loop
-      }
-      Connection& connection = *static_cast<Connection*>(event.data.ptr);
-      // Cut or not, it is this worker's now; a cut one reads its end at once and goes.
-      connection.state.store(Connection::kBusy);
-      if (onReadable(connection, event.events, held)) {
-        rearm(connection);
-      } else {
-        forget(connection);
-      }
+    if (n != 1 || event.data.ptr == nullptr) {
+      continue;
+    }
+    Connection& connection = *static_cast<Connection*>(event.data.ptr);
+    // Cut or not, it is this worker's now; a cut one reads its end at once and goes.
+    connection.state.store(Connection::kBusy);
+    if (onReadable(connection, event.events)) {
+      rearm(connection);
+    } else {
+      forget(connection);
     }
   }
 }
 
-bool HttpServer::onReadable(Connection& c, std::uint32_t events, HeldEvents& held) {
+bool HttpServer::onReadable(Connection& c, std::uint32_t events) {
   char buffer[4096];
   // A client may stop sending once its request is out: what it sent is still answered.
   bool peerStopped = false;
@@ -479,7 +449,7 @@ bool HttpServer::onReadable(Connection& c, std::uint32_t events, HeldEvents& hel
     ++c.served;
     const bool closeAfter =
         c.served >= limits_.maxRequestsPerConnection || stopping_ || peerStopped;
-    ConnectionStream stream(c, held, SteadyClock::now() + limits_.ioTimeout);
+    ConnectionStream stream(c, SteadyClock::now() + limits_.ioTimeout);
     bool clientClosed = false;
     const bool answered =
         answer(std::string_view(c.in).substr(0, c.frame.headLength + c.frame.bodyLength), c.peerIp,

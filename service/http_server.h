@@ -1,9 +1,7 @@
 // httplib's request parsing and routing, with connection handling of its own: the worker threads
 // wait together on one epoll set, read whatever a connection has received without blocking, and
 // take up a request only once its whole head has arrived. A client that sends a byte a second
-// therefore holds no worker, and a head that takes too long or grows too large is cut off. A
-// worker takes several ready connections from one wait and hands back those it has not served
-// before it ever waits on one of them.
+// therefore holds no worker, and a head that takes too long or grows too large is cut off.
 #pragma once
 
 #include <httplib.h>
@@ -26,10 +24,6 @@ namespace varnock::service {
 
 struct HttpLimits {
   int workers = 8;
-  // Events a worker takes from one wait. Serving a request takes microseconds, so a worker
-  // serves several before it waits again; when handlers wait on something else (a round trip
-  // to another server), one at a time lets idle workers take the others.
-  int eventsPerWait = 16;
   // From the first byte of a request to the end of its head and body.
   std::chrono::milliseconds headTimeout{10000};
   // A kept-alive connection waiting for its next request.
@@ -66,7 +60,6 @@ class HttpServer : public httplib::Server {
   std::string answerBytes(const std::string& bytes, const std::string& peer);
 
   struct Connection;
-  struct HeldEvents;
 
  private:
   bool process_and_close_socket(socket_t sock) override;
@@ -74,8 +67,7 @@ class HttpServer : public httplib::Server {
   void workerLoop();
   // The connection's event: reads what arrived and serves every whole request in it. False
   // when the connection is done with and must go.
-  // held: the events this worker took with it, to hand back before it waits on this one.
-  bool onReadable(Connection& connection, std::uint32_t events, HeldEvents& held);
+  bool onReadable(Connection& connection, std::uint32_t events);
   // Answers one whole request, the quick page's way when it can, else httplib's; closes says
   // whether the connection ends after it. False when the answer could not be given.
   bool answer(std::string_view request, const std::string& peer, httplib::Stream& stream,
