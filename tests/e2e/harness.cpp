@@ -1,6 +1,10 @@
 #include "tests/e2e/harness.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,6 +180,24 @@ void sendMouse(DWORD flags, int x, int y) {
 }
 }  // namespace
 
+bool inputHandled(HWND window) {
+  // A sent message is handled when its thread next asks for a message, before the input already
+  // in its queue; a second one is handled only once that input has been dispatched.
+  for (int i = 0; i < 2; ++i) {
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) return false;
+  }
+  return true;
+}
+
+namespace {
+// The input at a point goes to the window there (or the one that holds the mouse capture, a
+// window of the same thread).
+void waitForInputAt(int x, int y) {
+  if (HWND target = WindowFromPoint(POINT{x, y})) inputHandled(target);
+}
+}  // namespace
+
 void moveMouse(int x, int y) {
   SetCursorPos(x, y);
   sendMouse(0, x, y);
@@ -186,26 +208,25 @@ void moveMouse(int x, int y) {
         return at.x == x && at.y == y;
       },
       1000);
-  Sleep(100);
+  waitForInputAt(x, y);
 }
 
 void click(int x, int y, bool right) {
   moveMouse(x, y);
   sendMouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN, x, y);
-  Sleep(20);
+  waitForInputAt(x, y);
   sendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, x, y);
-  Sleep(50);
+  waitForInputAt(x, y);
 }
 
 void doubleClick(int x, int y) {
   moveMouse(x, y);
   for (int i = 0; i < 2; ++i) {
     sendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
-    Sleep(10);
+    waitForInputAt(x, y);
     sendMouse(MOUSEEVENTF_LEFTUP, x, y);
-    Sleep(10);
+    waitForInputAt(x, y);
   }
-  Sleep(50);
 }
 
 void chooseRollMenuItem(HWND menu, int group, int item) {
@@ -227,9 +248,59 @@ bool waitUntil(const std::function<bool()>& done, DWORD milliseconds) {
   const ULONGLONG until = GetTickCount64() + milliseconds;
   while (!done()) {
     if (GetTickCount64() > until) return false;
-    Sleep(20);
+    Sleep(20);  // the polling interval
   }
   return true;
+}
+
+namespace {
+// What a host command prints, once it has ended within the time; empty otherwise.
+std::string hostShellOutput(const std::string& commandLine, DWORD milliseconds) {
+  static int serial = 0;
+  const std::string file = std::string(E2E_WORK_DIR) + "/shell-" +
+                           std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+  std::error_code ignored;
+  fs::create_directories(windowsPath(E2E_WORK_DIR), ignored);
+  // Renamed into place once complete, so a half-written file is never read.
+  if (!runHostShell("(" + commandLine + ") >'" + file + ".part' 2>&1; mv '" + file + ".part' '" +
+                    file + "'")) {
+    return {};
+  }
+  if (!waitUntil([&] { return fs::exists(windowsPath(file), ignored); }, milliseconds)) return {};
+  std::string output = readFileBytes(windowsPath(file));
+  fs::remove(windowsPath(file), ignored);
+  return output;
+}
+
+int numberAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? INT_MIN : std::atoi(text.c_str() + at + label.size());
+}
+}  // namespace
+
+bool waitUntilShownInPlace(HWND window, DWORD milliseconds) {
+  // Wine keeps the X window of a top-level window in this property.
+  const auto xWindow =
+      reinterpret_cast<std::uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"));
+  if (!xWindow) return false;
+  const std::string id = std::to_string(xWindow);
+  const std::string query = "xwininfo -id " + id + "; xprop -id " + id + " WM_STATE _NET_WM_STATE";
+  std::string info;
+  const bool shown = waitUntil(
+      [&] {
+        info = hostShellOutput(query, 5000);
+        const RECT r = screenRect(window);
+        return info.find("Map State: IsViewable") != std::string::npos &&
+               numberAfter(info, "Absolute upper-left X:") == r.left &&
+               numberAfter(info, "Absolute upper-left Y:") == r.top &&
+               info.find("window state: Iconic") == std::string::npos &&
+               info.find("_NET_WM_STATE_HIDDEN") == std::string::npos;
+      },
+      milliseconds);
+  if (!shown) std::fprintf(stderr, "X does not show the window in place:\n%s\n", info.c_str());
+  // The window's thread has taken in what X told it meanwhile: wine reads X events whenever
+  // the thread looks for messages.
+  return shown && inputHandled(window);
 }
 
 namespace {

@@ -57,6 +57,7 @@ std::string text(HWND window);  // GBK
 std::vector<std::string> listBoxItems(HWND listBox);
 RECT screenRect(HWND window);
 
+// Real mouse input, each event handled by the window it reaches before the next is sent.
 void moveMouse(int x, int y);
 void click(int x, int y, bool right = false);
 void doubleClick(int x, int y);
@@ -65,6 +66,13 @@ void clickCentre(HWND window);
 // Clicks item `item` of group `group` of a roll-down menu where the control draws it, opening
 // the group first by its header (the header of the open group does nothing).
 void chooseRollMenuItem(HWND menu, int group, int item);
+
+// The thread of the window has handled the input that was in its queue at the call (false
+// when it did not answer within seconds).
+bool inputHandled(HWND window);
+// X shows the top-level window where Win32 has it: wine maps and moves the X window a moment
+// after the Win32 one, and until then real input meant for it lands elsewhere.
+bool waitUntilShownInPlace(HWND window, DWORD milliseconds = 10000);
 
 // Polls until done() holds (true) or the time is over (false).
 bool waitUntil(const std::function<bool()>& done, DWORD milliseconds = 5000);

@@ -169,7 +169,8 @@ TEST_F(LauncherTest, NoticeMovesAndStandsStillUnderThePointer) {
   const RECT r = screenRect(notice);
   moveMouse(r.left + 100, r.top + 12);
   moveMouse(r.left + 101, r.top + 12);
-  // Resting 50 ms stops it: two captures a few ticks apart are then the same.
+  // Resting 50 ms stops it (the program times that rest itself): two captures a few of its
+  // steps apart are then the same. Standing still is seen only over that time.
   bool stood = waitUntil(
       [&] {
         before = capturePixels(notice);
@@ -190,11 +191,11 @@ TEST_F(LauncherTest, NewerVersionAnsweredNoShowsUpdateWithTurningIndicator) {
   ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
   std::vector<std::size_t> first;
   ASSERT_TRUE(waitUntil([&] { return !(first = accentPixels()).empty(); }));
-  // The strongest square moves on every 180 ms: a capture 200 ms later has it elsewhere.
-  Sleep(200);
-  const std::vector<std::size_t> second = accentPixels();
-  EXPECT_FALSE(second.empty());
-  EXPECT_NE(first, second);
+  // The strongest square moves on every 180 ms.
+  EXPECT_TRUE(waitUntil([&] {
+    const std::vector<std::size_t> now = accentPixels();
+    return !now.empty() && now != first;
+  }));
   EXPECT_EQ(browserLog(), "") << "No opens nothing";
 }
 
@@ -233,7 +234,8 @@ TEST_F(LauncherTest, WithoutNotesTheUpdateButtonShowsNoIndicator) {
   HWND update = control("按钮_更新");
   ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
   ASSERT_TRUE(waitUntil([&] { return text(update) == "更新"; }));
-  Sleep(200);  // a step of the indicator, were it on
+  // An indicator that is off is seen only over time: longer than one of its steps (180 ms).
+  Sleep(200);
   EXPECT_TRUE(accentPixels().empty());
   EXPECT_TRUE(accentPixels().empty());
 }

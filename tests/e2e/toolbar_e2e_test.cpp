@@ -3,6 +3,7 @@
 // docking, and the ways the program ends.
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,21 @@ std::string readAll(const fs::path& path) {
   return bytes.str();
 }
 
+// A process of that file name runs (of any parent).
+bool processRunning(const wchar_t* exeName) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry)) {
+    found = _wcsicmp(entry.szExeFile, exeName) == 0;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
 fs::path desktop() {
   wchar_t path[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -58,8 +74,7 @@ class ToolbarTest : public ::testing::Test {
       const RECT r = screenRect(toolbar_);
       return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
     }));
-    // Under wine a window just moved takes a moment before real clicks find it at its new place.
-    Sleep(1000);
+    ASSERT_TRUE(waitUntilShownInPlace(toolbar_));
   }
 
   HWND control(const char* name) const { return findControl(toolbar_, forms::toolbarForm(), name); }
@@ -79,9 +94,20 @@ class ToolbarTest : public ::testing::Test {
 
   bool hiddenInTray() const { return !IsWindowVisible(toolbar_); }
 
-  void minimiseWithTheDashLabel() {
-    Sleep(1000);  // a window just shown again takes a moment before real clicks reach it
-    clickCentre(control("透明标签3"));
+  // That the toolbar stays where it is can only be seen over time: a few of its docking ticks
+  // pass, and its thread has handled what came meanwhile.
+  void letDockingTicksPass() {
+    const ui::Form& form = forms::toolbarForm();
+    Sleep(3 * form.controls[form.rowIndex("自动隐藏")].style.intervalMs);
+    ASSERT_TRUE(inputHandled(toolbar_));
+  }
+
+  // Two clicks at one place within the double-click time make a double-click, which the label
+  // does not take for a press: each minimise of a test clicks the label at its own place.
+  void minimiseWithTheDashLabel(int place) {
+    ASSERT_TRUE(waitUntilShownInPlace(toolbar_));
+    const RECT r = screenRect(control("透明标签3"));
+    click(r.left + 3 + 6 * place, (r.top + r.bottom) / 2);
     ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); }))
         << "the \"--\" label hides the toolbar" << IsIconic(toolbar_) << IsWindowVisible(toolbar_);
   }
@@ -164,9 +190,10 @@ TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) 
   const RECT r = screenRect(list);
   const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
 
-  // Nothing selected: a double-click below the entries starts nothing.
+  // Nothing selected: a double-click below the entries starts nothing. The list starts a file
+  // while it handles the double-click, so by then the program would be running or done.
   doubleClick(r.left + 30, r.bottom - 10);
-  Sleep(1500);
+  EXPECT_FALSE(processRunning(L"标记程序.exe"));
   EXPECT_FALSE(fs::exists(marker));
 
   // Entry 0 is 标记程序.exe: it runs and leaves its mark.
@@ -177,16 +204,18 @@ TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) 
 
 TEST_F(ToolbarTest, MinimisedToTheTrayAndBackByDoubleClickOrShow) {
   const RECT before = screenRect(toolbar_);
-  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel());
+  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel(0));
   ASSERT_NE(trayWindow(), nullptr);
   const POINT slot = traySlot();
   doubleClick(slot.x, slot.y);
   EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(toolbar_) && !IsIconic(toolbar_); }));
-  const RECT after = screenRect(toolbar_);
-  EXPECT_EQ(after.left, before.left) << "back where it was";
-  EXPECT_EQ(after.top, before.top);
+  // Restoring clears the minimised state a moment before the window leaves its icon's place.
+  EXPECT_TRUE(waitUntil([&] {
+    const RECT after = screenRect(toolbar_);
+    return after.left == before.left && after.top == before.top;
+  })) << "back where it was";
 
-  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel());
+  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel(1));
   click(slot.x, slot.y, true);
   HWND menu = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
@@ -250,7 +279,7 @@ TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
 TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
   const RECT start = screenRect(toolbar_);
   const int left = start.left;
-  Sleep(300);
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
   EXPECT_EQ(screenRect(toolbar_).top, 1) << "below the edge it never hides";
 
   SetWindowPos(toolbar_, nullptr, left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -258,18 +287,18 @@ TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
       << screenRect(toolbar_).top;
   EXPECT_EQ(screenRect(toolbar_).left, left);
 
-  Sleep(400);
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
   EXPECT_EQ(screenRect(toolbar_).top, -420) << "stays hidden while the pointer is away";
   moveMouse(left + 50, 40);
-  Sleep(400);
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
   EXPECT_EQ(screenRect(toolbar_).top, -420);
   moveMouse(left + 50, 3);
-  Sleep(400);
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
   EXPECT_EQ(screenRect(toolbar_).top, -420) << "row 3 is below the 2-pixel strip";
   moveMouse(left + 50, 1);
   ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 0; }));
   moveMouse(left + 50, 300);
-  Sleep(400);
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
   EXPECT_EQ(screenRect(toolbar_).top, 0) << "the pointer is still over it";
   moveMouse(left - 100, 600);
   EXPECT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == -420; }));
