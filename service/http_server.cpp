@@ -447,8 +447,12 @@ bool HttpServer::onReadable(Connection& c, std::uint32_t events) {
         return false;
     }
     ++c.served;
-    const bool closeAfter =
-        c.served >= limits_.maxRequestsPerConnection || stopping_ || peerStopped;
+    // An answer after which the connection ends says so: a client that took it for a kept
+    // connection (WinInet does, for an HTTP/1.1 answer without "Connection: close") would send
+    // its next request into a closing socket and lose it.
+    const bool closeAfter = c.served >= limits_.maxRequestsPerConnection || stopping_ ||
+                            peerStopped ||
+                            endsConnection(std::string_view(c.in).substr(0, c.frame.headLength));
     ConnectionStream stream(c, SteadyClock::now() + limits_.ioTimeout);
     bool clientClosed = false;
     const bool answered =
@@ -541,9 +545,10 @@ std::string HttpServer::answerBytes(const std::string& bytes, const std::string&
     rest.erase(0, request.size());
     BytesStream stream(request, peer);
     bool closed = false;
-    const bool answered = answer(request, peer, stream, false, closed);
+    const bool ends = endsConnection(std::string_view(request).substr(0, frame.headLength));
+    const bool answered = answer(request, peer, stream, ends, closed);
     answers += stream.out();
-    if (!answered || closed) {
+    if (!answered || closed || ends) {
       break;
     }
   }

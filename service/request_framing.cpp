@@ -84,6 +84,29 @@ Framing frameRequest(const std::string& bytes, RequestFrame& frame, const HttpLi
                                                              : Framing::kIncomplete;
 }
 
+bool endsConnection(std::string_view head) {
+  const std::size_t lineEnd = head.find("\r\n");
+  const std::string_view requestLine = head.substr(0, lineEnd);
+  constexpr std::string_view kHttp10 = " HTTP/1.0";
+  const bool http10 = requestLine.size() >= kHttp10.size() &&
+                      requestLine.substr(requestLine.size() - kHttp10.size()) == kHttp10;
+  // The first Connection line counts, as in httplib; its value is compared as httplib compares
+  // it, except that "close" is taken in any case.
+  std::string_view connection;
+  for (std::size_t at = lineEnd; at != std::string_view::npos && at + 2 < head.size();) {
+    const std::size_t next = head.find("\r\n", at + 2);
+    if (namedLine(head.substr(at + 2, next - at - 2), "connection", connection)) {
+      break;
+    }
+    at = next;
+  }
+  bool close = connection.size() == 5;
+  for (std::size_t i = 0; close && i < 5; ++i) {
+    close = asciiLower(connection[i]) == "close"[i];
+  }
+  return close || (http10 && connection != "Keep-Alive");
+}
+
 const char* refusalStatus(Framing refusal) {
   switch (refusal) {
     case Framing::kBadRequest:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "service/http_server.h"
 
@@ -33,6 +34,11 @@ struct RequestFrame {
 // every request can be received whole before it is answered.
 [[nodiscard]] Framing frameRequest(const std::string& bytes, RequestFrame& frame,
                                    const HttpLimits& limits);
+
+// The connection ends once this request (its whole head) is answered: the client asked for that
+// ("Connection: close"), or it speaks HTTP/1.0 without asking to keep the connection. The rule
+// is httplib's own, so that the answer can say "Connection: close" whenever httplib will close.
+[[nodiscard]] bool endsConnection(std::string_view head);
 
 // The status line's code and reason for a refusal.
 [[nodiscard]] const char* refusalStatus(Framing refusal);

@@ -128,6 +128,45 @@ TEST(HttpServer, BoundsTheRequestHead) {
   }
 }
 
+// An answer after which the server closes the connection says "Connection: close"; after any
+// other the connection serves the next request. A client that takes a closing connection for a
+// kept one sends its next request into it and loses it.
+TEST(HttpServer, AnAnswerSaysWhenTheConnectionEnds) {
+  HttpLimits limits;
+  limits.workers = 2;
+  RunningServer server(limits);
+  ASSERT_GT(server.port(), 0);
+  const std::string last = "GET /page HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+  struct Case {
+    std::string request;
+    bool ends;
+  } cases[] = {
+      {"GET /page HTTP/1.0\r\nAccept: */*\r\n\r\n", true},
+      {"GET /page HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", false},
+      {"GET /page HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+      {"GET /page HTTP/1.1\r\nHost: a\r\n\r\n", false},
+      {"GET /page HTTP/1.1\r\nHost: a\r\nConnection: Close\r\n\r\n", true},
+  };
+  for (const Case& c : cases) {
+    const int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    const std::string both = c.request + last;
+    ASSERT_EQ(::send(fd, both.data(), both.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(both.size()));
+    const Received received = receiveUntilClosed(fd, 5s);
+    ::close(fd);
+    EXPECT_TRUE(received.closed);
+    int answers = 0;
+    for (std::size_t at = received.bytes.find("HTTP/1.1 200"); at != std::string::npos;
+         at = received.bytes.find("HTTP/1.1 200", at + 1)) {
+      ++answers;
+    }
+    const std::string firstHead = received.bytes.substr(0, received.bytes.find("\r\n\r\n"));
+    EXPECT_EQ(answers, c.ends ? 1 : 2) << c.request;
+    EXPECT_EQ(firstHead.find("Connection: close") != std::string::npos, c.ends) << c.request;
+  }
+}
+
 TEST(HttpServer, AnswersAClientThatStopsSendingAfterItsRequest) {
   HttpLimits limits;
   limits.workers = 1;
