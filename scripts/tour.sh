@@ -52,9 +52,11 @@ click_at() {
 
 # A window of the program of this size: its X id in $found, its place in X, Y.
 program_window() {
-  local w
+  local w geometry
   for w in $(xdotool search --classname 'varnock.exe' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+    # A window may be gone by now.
+    geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+    eval "$geometry"
     if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then
       found=$w
       return 0
@@ -71,6 +73,8 @@ locate_toolbar() {
   ty=$Y
 }
 toolbar_top_is() { locate_toolbar && [ "$ty" = "$1" ]; }
+# Docked and hidden above the top edge (a managing window manager keeps a part on the screen).
+toolbar_above_the_top() { locate_toolbar && [ "$ty" -lt 0 ]; }
 toolbar_shown() { locate_toolbar && viewable "$found"; }
 toolbar_hidden() { locate_toolbar && ! viewable "$found"; }
 
@@ -114,7 +118,7 @@ away
 # on the strip brings it back. Then it is dragged down again.
 drag_toolbar_to -40
 away
-shoot 02-docked-and-hidden toolbar_top_is -420
+shoot 02-docked-and-hidden toolbar_above_the_top
 xdotool mousemove --sync "$((tx + 100))" 0
 shoot 03-docked-and-shown toolbar_top_is 0
 drag_toolbar_to 40
