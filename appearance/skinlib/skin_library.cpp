@@ -6,15 +6,31 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <new>
+#include <utility>
+
 #include "appearance/skinlib/skin_format.h"
 #include "appearance/skinlib/skin_state.h"
 #include "appearance/skinlib/system_colours.h"
 
 using namespace varnock::skinformat;
 using namespace varnock::skinlib;
+using varnock::Selection;
+using varnock::UniqueBrush;
+using varnock::UniquePen;
+using varnock::UniqueRegion;
+using varnock::WindowDc;
 
 namespace varnock::skinlib {
-SkinState g_state;
+
+namespace {
+alignas(SkinState) unsigned char g_stateStorage[sizeof(SkinState)];
+}  // namespace
+
+void startSkinState() { ::new (g_stateStorage) SkinState(); }
+void endSkinState() { skinState().~SkinState(); }
+SkinState& skinState() { return *std::launder(reinterpret_cast<SkinState*>(g_stateStorage)); }
+
 }  // namespace varnock::skinlib
 
 namespace {
@@ -108,28 +124,26 @@ void paintPushButton(HWND button, HDC dc) {
   const int saved = SaveDC(dc);
 
   // The corners outside the rounded face show the window's background.
-  FillRect(dc, &rect, g_state.windowBrush);
-  const int radius = g_state.look.cornerRadius * 2;
-  HRGN faceRegion = CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius);
-  SelectClipRgn(dc, faceRegion);
-  const COLORREF top = mix(face, RGB(255, 255, 255), pressed ? 0 : g_state.look.faceLightPercent);
+  const SkinState& skin = skinState();
+  FillRect(dc, &rect, skin.windowBrush.get());
+  const int radius = skin.look.cornerRadius * 2;
+  const UniqueRegion faceRegion(CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius));
+  SelectClipRgn(dc, faceRegion.get());
+  const COLORREF top = mix(face, RGB(255, 255, 255), pressed ? 0 : skin.look.faceLightPercent);
+  // One band a row, filled with the DC's own brush: no brush is made for a row.
+  const HBRUSH bandBrush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
   for (int y = 0; y < height; ++y) {
-    HBRUSH band = CreateSolidBrush(mix(top, face, height > 1 ? y * 100 / (height - 1) : 100));
+    SetDCBrushColor(dc, mix(top, face, height > 1 ? y * 100 / (height - 1) : 100));
     RECT line = {0, y, width, y + 1};
-    FillRect(dc, &line, band);
-    DeleteObject(band);
+    FillRect(dc, &line, bandBrush);
   }
   SelectClipRgn(dc, nullptr);
-  DeleteObject(faceRegion);
 
-  if (g_state.look.borderWidth > 0) {
-    HPEN pen = CreatePen(PS_INSIDEFRAME, g_state.look.borderWidth, colour(kButtonBorder));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (skin.look.borderWidth > 0) {
+    const UniquePen pen(CreatePen(PS_INSIDEFRAME, skin.look.borderWidth, colour(kButtonBorder)));
+    const Selection penSelection(dc, pen.get());
+    const Selection brushSelection(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, 0, 0, width, height, radius, radius);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
   }
 
   wchar_t text[256];
@@ -153,10 +167,9 @@ void paintPushButton(HWND button, HDC dc) {
 }
 
 void repaintPushButton(HWND button) {
-  HDC dc = GetDC(button);
-  if (dc != nullptr) {
-    paintPushButton(button, dc);
-    ReleaseDC(button, dc);
+  const WindowDc dc(button);
+  if (dc.get() != nullptr) {
+    paintPushButton(button, dc.get());
   }
 }
 
@@ -188,7 +201,8 @@ LRESULT answerControlColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT 
   }
   SetTextColor(dc, text);
   SetBkColor(dc, field ? colour(kControlBack) : colour(kWindowBack));
-  return reinterpret_cast<LRESULT>(field ? g_state.controlBrush : g_state.windowBrush);
+  const SkinState& state = skinState();
+  return reinterpret_cast<LRESULT>(field ? state.controlBrush.get() : state.windowBrush.get());
 }
 
 bool fillsItsBackgroundFromTheClass(HWND window) {
@@ -203,7 +217,7 @@ LRESULT CALLBACK skinProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     RemoveWindowSubclass(window, skinProc, kSubclassId);
     return DefSubclassProc(window, message, wParam, lParam);
   }
-  if (!g_state.attached) {
+  if (!skinState().attached) {
     return DefSubclassProc(window, message, wParam, lParam);
   }
   switch (message) {
@@ -211,7 +225,7 @@ LRESULT CALLBACK skinProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (kind == Kind::plain && fillsItsBackgroundFromTheClass(window)) {
         RECT rect;
         GetClientRect(window, &rect);
-        FillRect(reinterpret_cast<HDC>(wParam), &rect, g_state.windowBrush);
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, skinState().windowBrush.get());
         return 1;
       }
       break;
@@ -314,13 +328,13 @@ BOOL CALLBACK skinTopLevel(HWND window, LPARAM) {
 }
 
 LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_CREATEWND && g_state.attached) {
+  if (code == HCBT_CREATEWND && skinState().attached) {
     const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
     if (create->lpcs == nullptr || (create->lpcs->dwExStyle & WS_EX_LAYERED) == 0) {
       skinWindow(reinterpret_cast<HWND>(wParam));
     }
   }
-  return CallNextHookEx(g_state.hook, code, wParam, lParam);
+  return CallNextHookEx(skinState().hook, code, wParam, lParam);
 }
 
 BOOL CALLBACK unskinChild(HWND window, LPARAM) {
@@ -338,44 +352,28 @@ BOOL CALLBACK unskinTopLevel(HWND window, LPARAM) {
 
 // Before the library's memory goes away nothing may point into it any more.
 void detach() {
+  SkinState& state = skinState();
   restoreSystemColours();
-  if (g_state.hook != nullptr) {
-    UnhookWindowsHookEx(g_state.hook);
+  if (state.hook != nullptr) {
+    UnhookWindowsHookEx(state.hook);
   }
-  g_state.attached = false;
+  state.attached = false;
   EnumThreadWindows(GetCurrentThreadId(), unskinTopLevel, 0);
-  const HBRUSH current[] = {g_state.windowBrush, g_state.controlBrush};
-  for (HBRUSH brush : current) {
-    if (brush != nullptr) {
-      DeleteObject(brush);
-    }
-  }
-  for (int i = 0; i < g_state.retiredCount; ++i) {
-    DeleteObject(g_state.retired[i]);
-  }
-  g_state = SkinState{};
+  state = SkinState{};
 }
 
-void retire(HBRUSH brush) {
-  if (brush == nullptr) {
+void retire(UniqueBrush brush) {
+  if (!brush) {
     return;
   }
-  if (g_state.retiredCount == kRetiredBrushes) {
-    DeleteObject(g_state.retired[0]);
+  SkinState& state = skinState();
+  if (state.retiredCount == kRetiredBrushes) {
     for (int i = 1; i < kRetiredBrushes; ++i) {
-      g_state.retired[i - 1] = g_state.retired[i];
+      state.retired[i - 1] = std::move(state.retired[i]);
     }
-    --g_state.retiredCount;
+    --state.retiredCount;
   }
-  g_state.retired[g_state.retiredCount++] = brush;
-}
-
-// A brush of `colour`: the current one when it already has that colour.
-HBRUSH brushOf(HBRUSH current, COLORREF wanted, COLORREF currentColour) {
-  if (current != nullptr && currentColour == wanted) {
-    return current;
-  }
-  return CreateSolidBrush(wanted);
+  state.retired[state.retiredCount++] = std::move(brush);
 }
 
 }  // namespace
@@ -412,32 +410,31 @@ extern "C" int WINAPI SkinH_AttachRes(const unsigned char* skin, int length, con
   for (uint32_t& c : look.colours) {
     c = adjustColour(c, hue, saturation, brightness);
   }
-  const bool had = g_state.attached;
-  HBRUSH windowBrush = brushOf(had ? g_state.windowBrush : nullptr, look.colours[kWindowBack],
-                               g_state.look.colours[kWindowBack]);
-  HBRUSH controlBrush = brushOf(had ? g_state.controlBrush : nullptr, look.colours[kControlBack],
-                                g_state.look.colours[kControlBack]);
-  if (windowBrush == nullptr || controlBrush == nullptr) {
-    const HBRUSH made[] = {windowBrush, controlBrush};
-    for (HBRUSH brush : made) {
-      if (brush != nullptr && brush != g_state.windowBrush && brush != g_state.controlBrush) {
-        DeleteObject(brush);
-      }
-    }
-    return 0;
+  SkinState& state = skinState();
+  // A brush that already has the new colour stays; another is made for a colour that changed.
+  const bool keepWindowBrush =
+      state.windowBrush && state.look.colours[kWindowBack] == look.colours[kWindowBack];
+  const bool keepControlBrush =
+      state.controlBrush && state.look.colours[kControlBack] == look.colours[kControlBack];
+  UniqueBrush windowBrush(keepWindowBrush ? nullptr : CreateSolidBrush(look.colours[kWindowBack]));
+  UniqueBrush controlBrush(keepControlBrush ? nullptr
+                                            : CreateSolidBrush(look.colours[kControlBack]));
+  if ((!keepWindowBrush && !windowBrush) || (!keepControlBrush && !controlBrush)) {
+    return 0;  // a brush made here goes with its owner
   }
-  if (windowBrush != g_state.windowBrush) {
-    retire(g_state.windowBrush);
+  // The replaced brushes may still be in a window's hands: they are retired, not deleted.
+  if (!keepWindowBrush) {
+    retire(std::move(state.windowBrush));
+    state.windowBrush = std::move(windowBrush);
   }
-  if (controlBrush != g_state.controlBrush) {
-    retire(g_state.controlBrush);
+  if (!keepControlBrush) {
+    retire(std::move(state.controlBrush));
+    state.controlBrush = std::move(controlBrush);
   }
-  g_state.look = look;
-  g_state.windowBrush = windowBrush;
-  g_state.controlBrush = controlBrush;
-  g_state.attached = true;
-  if (g_state.hook == nullptr) {
-    g_state.hook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
+  state.look = look;
+  state.attached = true;
+  if (state.hook == nullptr) {
+    state.hook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
   }
   redirectSystemColours();
   EnumThreadWindows(GetCurrentThreadId(), skinTopLevel, 0);
@@ -445,8 +442,12 @@ extern "C" int WINAPI SkinH_AttachRes(const unsigned char* skin, int length, con
 }
 
 extern "C" BOOL WINAPI SkinLibraryEntry(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    startSkinState();
+  }
   if (reason == DLL_PROCESS_DETACH) {
     detach();
+    endSkinState();
   }
   return TRUE;
 }

@@ -4,25 +4,31 @@
 #include <windows.h>
 
 #include "appearance/skinlib/skin_format.h"
+#include "platform/base/gdi_owners.h"
 
 namespace varnock::skinlib {
 
 inline constexpr int kRetiredBrushes = 16;
 
 struct SkinState {
-  bool attached;
-  skinformat::SkinLook look;
-  HHOOK hook;
-  HBRUSH windowBrush;
-  HBRUSH controlBrush;
-  // Brushes of earlier skins: the program may still hold one it got from GetSysColorBrush, so
-  // they live until the library detaches.
-  HBRUSH retired[kRetiredBrushes];
-  int retiredCount;
+  bool attached = false;
+  skinformat::SkinLook look{};
+  HHOOK hook = nullptr;
+  UniqueBrush windowBrush;
+  UniqueBrush controlBrush;
+  // Brushes of earlier skins: the program may still hold one it got from GetSysColorBrush or a
+  // WM_CTLCOLOR* answer, so they live until the library detaches (the oldest goes once more
+  // than kRetiredBrushes have been replaced).
+  UniqueBrush retired[kRetiredBrushes];
+  int retiredCount = 0;
 };
 
-extern SkinState g_state;
+// The library has no C runtime to construct and destroy a global object: the state lives in
+// storage of its own, made when the library is loaded and ended when it is unloaded.
+void startSkinState();
+void endSkinState();
+SkinState& skinState();
 
-inline COLORREF skinColour(skinformat::ColourRole role) { return g_state.look.colours[role]; }
+inline COLORREF skinColour(skinformat::ColourRole role) { return skinState().look.colours[role]; }
 
 }  // namespace varnock::skinlib

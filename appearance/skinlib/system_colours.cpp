@@ -18,7 +18,7 @@ struct Patch {
 Patch g_patches[kMaxPatches];
 int g_patchCount;
 
-bool skinned() { return g_state.attached; }
+bool skinned() { return skinState().attached; }
 
 DWORD WINAPI skinSysColor(int index) {
   if (skinned()) {
@@ -42,10 +42,10 @@ DWORD WINAPI skinSysColor(int index) {
 HBRUSH WINAPI skinSysColorBrush(int index) {
   if (skinned()) {
     if (index == COLOR_BTNFACE) {
-      return g_state.windowBrush;
+      return skinState().windowBrush.get();
     }
     if (index == COLOR_WINDOW) {
-      return g_state.controlBrush;
+      return skinState().controlBrush.get();
     }
   }
   return GetSysColorBrush(index);

@@ -12,7 +12,8 @@ namespace varnock::ui {
 using WindowHandle = HWND__*;
 using FontHandle = HFONT__*;
 
-// A font the framework made for a window's controls, deleted with it.
+// A font the framework made for a window's controls, deleted with it (as every GDI object is,
+// by platform/base/gdi_owners.h).
 void deleteFont(FontHandle font);
 using OwnedFont = UniqueHandle<FontHandle, deleteFont>;
 

@@ -539,7 +539,7 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void deleteFont(FontHandle font) { DeleteObject(font); }
+void deleteFont(FontHandle font) { deleteGdiObject(font); }
 
 namespace detail {
 

@@ -163,6 +163,11 @@ COLORREF systemDialogColour() {
 // function's address in a register across calls, and the skin changes that address.
 [[gnu::noinline]] COLORREF currentDialogColour() { return GetSysColor(COLOR_BTNFACE); }
 
+// The dialog brush the program gets now (not inlined, as above).
+[[gnu::noinline]] HBRUSH currentDialogBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
+
+bool isBrush(HBRUSH brush) { return GetObjectType(brush) == OBJ_BRUSH; }
+
 void expectUnskinned(const TestWindow& w) {
   EXPECT_EQ(hex(shownColour(w.window, 300, 150)), hex(systemDialogColour()));
   EXPECT_EQ(hex(shownColour(w.panel, 60, 15)), hex(systemDialogColour()));
@@ -274,6 +279,36 @@ TEST_F(SkinLibraryTest, UnmappingTheLibraryPutsWindowsBack) {
   expectUnskinned(before);
   TestWindow after;
   expectUnskinned(after);
+  ASSERT_TRUE(module.loadImage(SkinLibraryImage, SkinLibraryImageSize));  // for TearDown
+}
+
+// Windows keep the brushes they were handed (WM_CTLCOLOR* answers, GetSysColorBrush) until they
+// ask again, so a skin's brush outlives the skin that replaces it: up to 16 retired brushes stay,
+// the oldest going first, and all go with the library.
+TEST_F(SkinLibraryTest, AReplacedBrushLivesOnUntilSixteenMoreAreRetiredOrTheLibraryGoes) {
+  ASSERT_EQ(attachSkin(8, 2), 1);
+  const HBRUSH first = currentDialogBrush();
+  ASSERT_TRUE(isBrush(first));
+  ASSERT_EQ(attachSkin(8, 2), 1);
+  EXPECT_EQ(currentDialogBrush(), first) << "the same colour keeps its brush";
+
+  // Each attach below retires the dialog brush and perhaps the field brush: the first one is
+  // safe for at least seven more, and gone once sixteen more have been retired.
+  HBRUSH previous = first;
+  int attaches = 0;
+  for (int brightness = -3; attaches <= 16 && isBrush(first); brightness -= 3) {
+    ASSERT_EQ(attachSkin(8, 2, 0, 0, brightness), 1);
+    ++attaches;
+    ASSERT_NE(currentDialogBrush(), previous) << "a new colour, a new brush";
+    previous = currentDialogBrush();
+  }
+  EXPECT_GE(attaches, 8) << "retired too early";
+  EXPECT_FALSE(isBrush(first)) << "never retired for good";
+
+  const HBRUSH current = currentDialogBrush();
+  ASSERT_TRUE(isBrush(current));
+  ASSERT_TRUE(module.freeImage());
+  EXPECT_FALSE(isBrush(current)) << "the library's brushes go with it";
   ASSERT_TRUE(module.loadImage(SkinLibraryImage, SkinLibraryImageSize));  // for TearDown
 }
 
