@@ -5,7 +5,10 @@
 #   - one instance counting in memory,
 #   - nginx in front of two instances sharing one Redis,
 #   - one instance while 200 slow connections (one byte a second) are held open.
-# Prints a table. Builds an optimised service in build/bench-service first.
+# Prints a table. Builds an optimised service in build/bench-service first. Beside each row: the
+# processor time the serving processes (instances, nginx, Redis) and wrk spent per request, which
+# other work on the machine changes far less than the rates, and the 1-minute load average when
+# the row began.
 #   scripts/load-service.sh [SECONDS per measurement, default 10]
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,7 +43,19 @@ wait_port() {
   done
   echo "load: nothing answers on port $1"; return 1
 }
-stop_all() { cleanup; pids=(); }
+stop_all() { cleanup; pids=(); servers=(); }
+# The processes that serve the rows measured now; their children (nginx's worker) count too.
+servers=()
+# Processor time, in clock ticks, of the serving processes so far.
+server_ticks() {
+  local total=0 p q
+  for p in "${servers[@]}"; do
+    for q in "$p" $(pgrep -P "$p"); do
+      total=$(( total + $(awk '{print $14 + $15}' "/proc/$q/stat" 2>/dev/null || echo 0) ))
+    done
+  done
+  echo "$total"
+}
 
 # Every instance trusts the load generator (127.0.0.1) and nginx (127.0.0.2) to name clients;
 # a window of 60 s keeps all 100,000 clients counted even at a few thousand requests a second.
@@ -52,6 +67,7 @@ start_service() { # NAME [extra options]; the port the system gave it in $served
     --trusted-proxy 127.0.0.1 --trusted-proxy 127.0.0.2 "$@" \
     > >(head -n1 >"$work/$name.port") 2>"$work/$name.err" &
   pids+=($!)
+  servers+=($!)
   for _ in $(seq 100); do
     served_port=$(sed -n 's/^varnock-service: serving .*:\([0-9]*\)$/\1/p' "$work/$name.port" 2>/dev/null)
     [ -n "$served_port" ] && return 0
@@ -77,6 +93,7 @@ start_nginx() { # PORT-OF-FIRST-INSTANCE PORT-OF-SECOND-INSTANCE
   } >"$work/nginx/nginx.conf"
   nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
   pids+=($!)
+  servers+=($!)
   wait_port "$nginx_port"
 }
 
@@ -84,6 +101,7 @@ start_redis() {
   redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --dir "$work" \
     >"$work/redis.log" 2>&1 &
   pids+=($!)
+  servers+=($!)
   wait_port "$redis_port"
 }
 
@@ -94,16 +112,30 @@ measure() {
   local fill=$(( clients / 5000 + 2 ))
   VARNOCK_LOAD_CLIENTS=$clients timeout $(( fill + 10 )) wrk -t1 -c64 -d"${fill}s" \
     -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" >/dev/null 2>&1
-  VARNOCK_LOAD_CLIENTS=$clients timeout $(( seconds + 20 )) wrk -t1 -c64 -d"${seconds}s" --latency \
-    -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" >"$out" 2>&1
-  local rps p99 shown
+  local load ticks_before ticks_after wrk_seconds requests
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  ticks_before=$(server_ticks)
+  local TIMEFORMAT='%U %S'
+  { time VARNOCK_LOAD_CLIENTS=$clients timeout $(( seconds + 20 )) wrk -t1 -c64 -d"${seconds}s" \
+      --latency -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" \
+      >"$out" 2>&1; } 2>"$out.time"
+  ticks_after=$(server_ticks)
+  local rps p99 shown server_us wrk_us
   rps=$(awk '/^Requests\/sec:/ {printf "%d", $2}' "$out")
   p99=$(awk '$1 == "99%" {print $2}' "$out")
+  requests=$(awk '/requests in/ {print $1}' "$out")
+  if [ -n "$requests" ] && [ "$requests" -gt 0 ]; then
+    server_us=$(awk -v t=$(( ticks_after - ticks_before )) -v hz="$(getconf CLK_TCK)" -v n="$requests" \
+      'BEGIN {printf "%.1f", t / hz * 1e6 / n}')
+    wrk_us=$(awk -v n="$requests" '{printf "%.1f", ($1 + $2) * 1e6 / n}' "$out.time")
+  fi
   # The count as a client sees it, in digits (the page's text is GBK).
   shown=$(curl -s -H "X-Forwarded-For: 10.255.255.254" "http://127.0.0.1:$p/test/online.asp" \
     | LC_ALL=C tr -cd '0-9')
-  rows+=("$(printf '| %-44s | %7s | %10s | %8s | %8s |' "$name" "$clients" "${rps:-?}" "${p99:-?}" "${shown:-?}")")
-  echo "load: $name, $clients clients: ${rps:-?} requests/s, p99 ${p99:-?}" >&2
+  rows+=("$(printf '| %-44s | %7s | %10s | %8s | %8s | %10s | %6s | %5s |' "$name" "$clients" \
+    "${rps:-?}" "${p99:-?}" "${shown:-?}" "${server_us:-?}" "${wrk_us:-?}" "$load")")
+  echo "load: $name, $clients clients: ${rps:-?} requests/s, p99 ${p99:-?}," \
+    "serving ${server_us:-?} us and wrk ${wrk_us:-?} us a request, load $load" >&2
 }
 
 start_service single || exit 1
@@ -131,6 +163,6 @@ stop_all
 echo
 echo "wrk: 1 thread, 64 connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| Setup                                        | Clients | Requests/s | p99      | Counted  |"
-echo "|----------------------------------------------|---------|-----------:|---------:|---------:|"
+echo "| Setup                                        | Clients | Requests/s | p99      | Counted  | Serving µs | wrk µs | Load  |"
+echo "|----------------------------------------------|---------|-----------:|---------:|---------:|-----------:|-------:|------:|"
 printf '%s\n' "${rows[@]}"
