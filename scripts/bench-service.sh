@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the online-count benchmark optimised (no sanitizers) and runs it: the cost of one poll
-# with a thousand and with a million clients online.
+# with a thousand, a hundred thousand and a million clients online, in a steady state of clients
+# that poll again, come and go, and in two orders that favour no cache.
 #   scripts/bench-service.sh [Google Benchmark options]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
