@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/inet/internet_handle.h"
@@ -92,6 +94,33 @@ bool crackUrl(const Text& url, UrlParts& parts) {
   return !parts.host.empty();
 }
 
+// Whether a raw header block (status line first) holds any header line after its status line.
+bool hasHeaderLines(const Text& raw) {
+  const std::size_t end = raw.find("\r\n");
+  return end != Text::npos &&
+         raw.find_first_not_of(std::string_view("\r\n\0", 3), end) != Text::npos;
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Points parts at a redirect's Location: a path on the same server, or an http or https
+// address; false for anything else (file:, ftp: and the like, or nothing).
+bool followLocation(const Text& location, UrlParts& parts) {
+  if (location.empty()) return false;
+  if (location[0] == '/') {
+    parts.path = location;
+    return true;
+  }
+  Text scheme = location.substr(0, 8);
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (scheme.rfind("http://", 0) != 0 && scheme.rfind("https://", 0) != 0) return false;
+  return crackUrl(location, parts);
+}
+
 bool folderExists(const std::wstring& folder) {
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -168,9 +197,8 @@ bool ResumableDownloader::openTarget(const Text& targetFile) {
     const std::wstring folder = path.substr(0, separator);
     if (!folderExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
   }
-  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER end{};
   LARGE_INTEGER size{};
@@ -221,30 +249,52 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
   boundWaits(session.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
 
   // A connection and a request of their own (rather than one call that opens the URL), so
-  // that each handle gets its bounds before anything waits on the network.
+  // that each handle gets its bounds before anything waits on the network. WinInet under wine
+  // follows a redirect loop without end, so redirects are followed here.
   UrlParts parts;
   if (!crackUrl(requestUrl_, parts)) return finish(DownloadEnd::NoAnswer, false);
-  UniqueInternet connection(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr,
-                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return finish(DownloadEnd::NoAnswer, false);
-  boundWaits(connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
-  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                      INTERNET_FLAG_PRAGMA_NOCACHE | (parts.secure ? INTERNET_FLAG_SECURE : 0);
-  UniqueInternet request(HttpOpenRequestA(connection.get(), "GET", parts.path.c_str(), nullptr,
-                                          nullptr, nullptr, flags, 0));
-  if (!request) return finish(DownloadEnd::NoAnswer, false);
-  boundWaits(request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
-
   const std::int64_t offset = downloaded_;
   const Text headers = download::requestHeaders(offset);
-  if (!HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr,
-                        0)) {
-    return finish(DownloadEnd::NoAnswer, false);
+  UniqueInternet connection;
+  UniqueInternet request;
+  for (int hop = 0;; ++hop) {
+    request.reset();
+    connection.reset(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr,
+                                      nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return finish(DownloadEnd::NoAnswer, false);
+    boundWaits(connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+    const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                        INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                        (parts.secure ? INTERNET_FLAG_SECURE : 0);
+    request.reset(HttpOpenRequestA(connection.get(), "GET", parts.path.c_str(), nullptr, nullptr,
+                                   nullptr, flags, 0));
+    if (!request) return finish(DownloadEnd::NoAnswer, false);
+    boundWaits(request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+    if (!HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                          nullptr, 0)) {
+      return finish(DownloadEnd::NoAnswer, false);
+    }
+    lastStatus_ = queryStatus(request.get());
+    if (!isRedirect(lastStatus_)) break;
+    if (hop >= kDownloadMaxRedirects ||
+        !followLocation(queryHeader(request.get(), HTTP_QUERY_LOCATION), parts)) {
+      return finish(DownloadEnd::Refused, false);
+    }
   }
-  lastStatus_ = queryStatus(request.get());
+  // Bytes that are not HTTP at all come through WinInet as a made-up "200 OK" without a single
+  // header line, whose body is all of them.
+  if (!hasHeaderLines(queryHeader(request.get(), HTTP_QUERY_RAW_HEADERS_CRLF))) {
+    return finish(DownloadEnd::Refused, false);
+  }
   const std::optional<std::int64_t> length =
       download::parseLength(queryHeader(request.get(), HTTP_QUERY_CONTENT_LENGTH));
   const Text contentRange = queryHeader(request.get(), HTTP_QUERY_CONTENT_RANGE);
+  bool rewrite = false;
+  const auto emptyFile = [&] {
+    LARGE_INTEGER start{};
+    rewrite = false;
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  };
   switch (download::decideResponse(lastStatus_, contentRange, offset)) {
     case download::ResponseAction::Refuse:
       return finish(DownloadEnd::Refused, false);
@@ -253,14 +303,12 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
       lengthAnnounced_ = true;
       startTime_ = unixSeconds();
       return finish(DownloadEnd::Done, true);
-    case download::ResponseAction::Restart: {
-      LARGE_INTEGER start{};
-      if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
-        return finish(DownloadEnd::WriteFailed, false);
-      }
+    case download::ResponseAction::Restart:
+      // The file is emptied once the new body is in hand: an answer that brings nothing keeps
+      // the bytes of the earlier download.
+      rewrite = true;
       downloaded_ = 0;
       break;
-    }
     case download::ResponseAction::Append:
       break;
   }
@@ -269,24 +317,45 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
   startTime_ = unixSeconds();
 
   std::vector<char> block(download::kBlockSize);
+  ULONGLONG windowStart = GetTickCount64();
+  std::int64_t windowBytes = 0;
   for (;;) {
     if (stopRequested_) {
       finish(DownloadEnd::Stopped, false);
       if (stopCallback) stopCallback();
       return false;
     }
+    // Only what has arrived is read: a read of a whole block waits until the block is full,
+    // however slowly the server sends.
+    DWORD available = 0;
+    if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
+      return finish(DownloadEnd::Interrupted, false);
+    }
+    // Nothing beyond the announced length reaches the file.
+    DWORD want = available == 0 ? 1 : std::min<DWORD>(available, static_cast<DWORD>(block.size()));
+    if (length) want = static_cast<DWORD>(std::min<std::int64_t>(want, total_ - downloaded_));
     DWORD read = 0;
-    if (!InternetReadFile(request.get(), block.data(), static_cast<DWORD>(block.size()), &read)) {
+    if (want > 0 && !InternetReadFile(request.get(), block.data(), want, &read)) {
       return finish(DownloadEnd::Interrupted, false);
     }
     if (read == 0) {
       // The body ended: complete only when every announced byte is in the file.
       const bool complete = !length || downloaded_ == total_;
+      if (complete && rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
       return finish(complete ? DownloadEnd::Done : DownloadEnd::Interrupted, complete);
     }
+    if (rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
     if (!writeAll(file, block.data(), read)) return finish(DownloadEnd::WriteFailed, false);
     downloaded_ += read;
     if (progressCallback) progressCallback();
+    // A server that keeps the body barely moving ends the download as a stalled one.
+    windowBytes += read;
+    const ULONGLONG now = GetTickCount64();
+    if (now - windowStart >= static_cast<ULONGLONG>(kDownloadStallMs)) {
+      if (windowBytes < kDownloadStallBytes) return finish(DownloadEnd::Interrupted, false);
+      windowStart = now;
+      windowBytes = 0;
+    }
   }
 }
 

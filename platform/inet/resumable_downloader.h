@@ -6,8 +6,14 @@
 //   if (downloader.prepare(url, target) && downloader.download(onBlock, onStopped)) ...
 //
 // A response is checked before any of its body reaches the file: a server that ignores the
-// Range header rewrites the file from its start, an error page is never written, and
-// download() is true only when every announced byte arrived.
+// Range header rewrites the file from its start (once the first bytes of its body are in hand),
+// an error page or an answer that is not HTTP is never written, nothing beyond the announced
+// length is written, and download() is true only when every announced byte arrived. Redirects are
+// followed here, at most kDownloadMaxRedirects of them and only to http and https addresses.
+//
+// A download never waits without end: one whose body brings fewer than kDownloadStallBytes
+// within kDownloadStallMs ends as Interrupted (its bytes stay for the resume), so download()
+// returns within kDownloadStallBoundMs of the body's last progress (with the default timeouts).
 #pragma once
 
 #include <atomic>
@@ -22,6 +28,18 @@
 
 namespace varnock {
 
+inline constexpr int kDownloadMaxRedirects = 10;
+inline constexpr int kDownloadStallMs = 30000;
+inline constexpr std::int64_t kDownloadStallBytes = 1024;
+// Connecting, sending and the wait for the head of each exchange, one stall window, one last
+// wait for data, and time for the platform's own work.
+inline constexpr int kDownloadConnectTimeoutMs = 15000;
+inline constexpr int kDownloadSendTimeoutMs = 30000;
+inline constexpr int kDownloadReceiveTimeoutMs = 30000;
+inline constexpr int kDownloadStallBoundMs = kDownloadConnectTimeoutMs + kDownloadSendTimeoutMs +
+                                             kDownloadReceiveTimeoutMs + kDownloadStallMs +
+                                             kDownloadReceiveTimeoutMs + 5000;
+
 // How the last download() ended.
 enum class DownloadEnd {
   None,         // no download yet
@@ -29,8 +47,8 @@ enum class DownloadEnd {
   NotPrepared,  // no open target
   NoSession,    // the internet session could not be opened
   NoAnswer,     // no connection, or no response in time
-  Refused,      // the server answered with a status that cannot continue the file
-  Interrupted,  // the body ended or failed before every announced byte arrived
+  Refused,      // an answer that cannot continue the file: its status, or not HTTP at all
+  Interrupted,  // the body ended, failed or stalled before every announced byte arrived
   WriteFailed,  // the file could not be written
   Stopped,      // stop() ended it
 };
@@ -105,9 +123,9 @@ class ResumableDownloader {
   bool lengthAnnounced_ = false;
   DownloadEnd lastEnd_ = DownloadEnd::None;
   int lastStatus_ = 0;
-  int connectTimeoutMs_ = 15000;
-  int sendTimeoutMs_ = 30000;
-  int receiveTimeoutMs_ = 30000;
+  int connectTimeoutMs_ = kDownloadConnectTimeoutMs;
+  int sendTimeoutMs_ = kDownloadSendTimeoutMs;
+  int receiveTimeoutMs_ = kDownloadReceiveTimeoutMs;
 
   // Guards file_ and busy_: stop() from another thread closes the file only while no download
   // uses it; a running download closes it itself when it sees the request.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/handles.h"
@@ -17,7 +18,6 @@
 namespace varnock {
 
 namespace {
-
 
 // Wine passes no session timeouts on to connections: each handle gets its own bounds.
 void boundWaits(HINTERNET handle) {
@@ -40,11 +40,36 @@ std::wstring newTempPath(std::wstring_view suffix) {
          std::to_wstring(++counter) + std::wstring(suffix);
 }
 
+// Whether the answer has a header line after its status line. Bytes that are not HTTP at all
+// come through WinInet as a made-up "200 OK" without one, whose body is all of them.
+bool hasHeaderLines(HINTERNET request) {
+  std::vector<wchar_t> buffer(256);
+  DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    buffer.resize(size / sizeof(wchar_t) + 1);
+    size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
+      return false;
+    }
+  }
+  const std::wstring_view raw(buffer.data(), size / sizeof(wchar_t));
+  const std::size_t end = raw.find(L"\r\n");
+  return end != std::wstring_view::npos &&
+         raw.find_first_not_of(std::wstring_view(L"\r\n\0", 3), end) != std::wstring_view::npos;
+}
+
 // Reads the whole body of an opened request into `file`; false past maxBytes or on a failure.
 bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes, ULONGLONG started) {
   std::vector<char> block(16384);
   std::size_t total = 0;
+  DWORD declared = 0;
+  DWORD size = sizeof declared;
+  const bool hasLength = HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                        &declared, &size, nullptr);
   for (;;) {
+    // Nothing beyond the declared length reaches the file.
+    if (hasLength && total >= declared) return total > 0;
     // Only what has arrived is read, so that a server sending a byte at a time meets the
     // deadline.
     DWORD available = 0;
@@ -53,18 +78,13 @@ bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes, ULONGLONG st
       return false;
     }
     DWORD read = 0;
-    const DWORD want = available == 0 ? 1 : std::min<DWORD>(available, block.size());
+    DWORD want = available == 0 ? 1 : std::min<DWORD>(available, block.size());
+    if (hasLength) want = std::min<DWORD>(want, static_cast<DWORD>(declared - total));
     if (!InternetReadFile(request, block.data(), want, &read)) {
       return false;
     }
-    if (read == 0) {
-      // A body that ends before its declared length was cut short.
-      DWORD declared = 0;
-      DWORD size = sizeof declared;
-      const bool hasLength = HttpQueryInfoW(
-          request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size, nullptr);
-      return total > 0 && (!hasLength || total >= declared);
-    }
+    // A body that ends before its declared length was cut short.
+    if (read == 0) return total > 0 && !hasLength;
     total += read;
     if (total > maxBytes) return false;
     DWORD written = 0;
@@ -104,6 +124,7 @@ std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::
       status != 200) {
     return {};
   }
+  if (!hasHeaderLines(request.get())) return {};
   const std::wstring target = newTempPath(suffix);
   if (target.empty()) return {};
   bool complete = false;

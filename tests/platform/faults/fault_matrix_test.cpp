@@ -10,13 +10,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/base/wide.h"
 #include "platform/inet/page_fetcher.h"
+#include "platform/inet/resumable_downloader.h"
 #include "platform/inet/temp_file_download.h"
 #include "platform/winhttp/web_request.h"
 #include "web/fetch/page_limits.h"
@@ -30,15 +35,95 @@ namespace {
 const Text kServer = "http://127.0.0.1:" + std::to_string(VARNOCK_FAULT_PORT);
 const Text kRefused = "http://127.0.0.1:" + std::to_string(VARNOCK_FAULT_REFUSED_PORT);
 
+// What a file held before a download into it: a part of the same file fetched earlier. No
+// server mode sends a 'p', so any of these bytes left after a rewrite would show.
+const Bytes kPartialFile(100, 'p');
+
 // What one call gave back.
 struct Result {
   Bytes body;
   Text status;  // webRequest's status text; the label text for the online count
+  // A client that writes into a file holding kPartialFile: whether it reported a failure, and
+  // what the file held afterwards (read block by block, never whole).
+  bool writesFile = false;
+  bool reportedFailure = false;
+  std::uint64_t fileSize = 0;
+  bool fileUntouched = false;       // exactly kPartialFile
+  std::bitset<256> fileByteValues;  // every byte value in the file
 };
+
+const char* endName(DownloadEnd end) {
+  switch (end) {
+    case DownloadEnd::None:
+      return "None";
+    case DownloadEnd::Done:
+      return "Done";
+    case DownloadEnd::NotPrepared:
+      return "NotPrepared";
+    case DownloadEnd::NoSession:
+      return "NoSession";
+    case DownloadEnd::NoAnswer:
+      return "NoAnswer";
+    case DownloadEnd::Refused:
+      return "Refused";
+    case DownloadEnd::Interrupted:
+      return "Interrupted";
+    case DownloadEnd::WriteFailed:
+      return "WriteFailed";
+    case DownloadEnd::Stopped:
+      return "Stopped";
+  }
+  return "?";
+}
+
+// The resumable downloader continuing a file that already holds kPartialFile.
+Result resumeDownload(const Text& base) {
+  static std::atomic<int> serial{0};
+  Result r;
+  r.writesFile = true;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring path = std::wstring(temp) + L"fault-download-" +
+                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++serial) + L".pdf";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, kPartialFile.data(), static_cast<DWORD>(kPartialFile.size()), &written, nullptr);
+  CloseHandle(file);
+  {
+    ResumableDownloader downloader;
+    if (downloader.prepare(base + "/atlas.pdf", fromWide(path))) {
+      r.reportedFailure = !downloader.download(nullptr, nullptr);
+      r.status =
+          Text(endName(downloader.lastEnd())) + " " + std::to_string(downloader.lastStatus());
+    } else {
+      r.reportedFailure = true;
+      r.status = "not prepared";
+    }
+  }
+  Bytes head;
+  file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::vector<unsigned char> block(1 << 20);
+  DWORD read = 0;
+  while (file != INVALID_HANDLE_VALUE &&
+         ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &read, nullptr) &&
+         read > 0) {
+    if (head.size() < kPartialFile.size() + 1)
+      head.append(reinterpret_cast<const char*>(block.data()),
+                  std::min<std::size_t>(read, kPartialFile.size() + 1 - head.size()));
+    for (DWORD i = 0; i < read; ++i) r.fileByteValues.set(block[i]);
+    r.fileSize += read;
+  }
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  r.fileUntouched = head == kPartialFile;
+  DeleteFileW(path.c_str());
+  return r;
+}
 
 struct Client {
   const char* name;
-  int boundMs;
+  int boundMs;  // the bound the client's code states
   // The client gives an empty page when a read fails part-way (the plain request and what is
   // built on it); the others keep what was read.
   bool emptyWhenCut;
@@ -46,6 +131,9 @@ struct Client {
   // handle closes, about 1 MB/s, so a body cut at kMaxPageBytes of 200 MiB costs minutes there.
   bool drainsDeclaredRest;
   std::function<Result(const Text& baseUrl)> call;
+  // What it keeps becomes a file: nothing beyond a declared length, nothing of an answer that
+  // is not HTTP.
+  bool fileOfTheBody = false;
 };
 
 // What wine's WinInet may add for the declared rest of the 200 MiB body (see Client).
@@ -94,7 +182,10 @@ const Client kClients[] = {
          removeTempFile(path);
        }
        return r;
-     }},
+     },
+     true},
+    // The file is what the downloader leaves; it holds no page, so no page limit cuts it.
+    {"downloader", kDownloadStallBoundMs, true, true, resumeDownload},
 };
 
 // What a cell must give. Body: the bytes a client may keep (every byte from this set), and the
@@ -112,6 +203,7 @@ struct Mode {
   std::size_t maxBody;
   Outcome outcome;
   bool declaresHugeRest = false;
+  std::size_t declaredBody = 0;  // a Content-Length shorter than the body sent
 };
 
 const Mode kModes[] = {
@@ -126,8 +218,9 @@ const Mode kModes[] = {
     {"broken chunked", "/bad-chunked", "f", 8, Outcome::Page},
     {"redirect loop", "/redirect-loop", "", 0, Outcome::NoPage},
     {"redirect to file:", "/redirect-scheme", "", 0, Outcome::NoPage},
+    {"redirect, then a page", "/redirect-once", "fault-serv", 12, Outcome::Page},
     {"Content-Length too long", "/length-short", "1", 100, Outcome::Cut},
-    {"Content-Length too short", "/length-long", "2", 1000, Outcome::Page},
+    {"Content-Length too short", "/length-long", "2", 1000, Outcome::Page, false, 10},
     {"non-HTTP bytes", "/garbage", nullptr, 4096 + 64, Outcome::Page},
 };
 
@@ -141,6 +234,36 @@ bool failed(const Client& client, const Result& r) {
     return r.body.empty() || r.status.rfind("200", 0) != 0 || r.status == status::kReadFailed;
   if (std::string(client.name) == "onlineCount") return r.status == "当线";
   return r.body.empty();
+}
+
+// A file the downloader wrote into: either left as it was (always so when no body came), or
+// rewritten from its start with body bytes of the server and nothing else: not a byte of an
+// answer that is not HTTP, nor beyond a declared length. Only a whole body is a success.
+void checkFile(const Mode& mode, const Result& r, const std::string& where) {
+  const bool wholeBody = mode.outcome == Outcome::Page || mode.declaresHugeRest;
+  if (!wholeBody) {
+    EXPECT_TRUE(r.reportedFailure) << where;
+  } else if (mode.bodyBytes) {
+    EXPECT_FALSE(r.reportedFailure) << where;
+  }
+  if (r.fileUntouched) {
+    EXPECT_EQ(r.fileSize, kPartialFile.size()) << where;
+    return;
+  }
+  EXPECT_NE(mode.outcome, Outcome::NoPage) << where << ": emptied, though no body came";
+  EXPECT_NE(mode.bodyBytes, nullptr) << where << ": bytes of an answer that is not HTTP";
+  if (!mode.bodyBytes) return;
+  for (int value = 0; value < 256; ++value) {
+    if (r.fileByteValues.test(static_cast<std::size_t>(value))) {
+      EXPECT_TRUE(value != 0 && std::strchr(mode.bodyBytes, value) != nullptr)
+          << where << ": the file holds byte " << value;
+    }
+  }
+  if (mode.declaresHugeRest) {
+    EXPECT_EQ(r.fileSize, 200u << 20) << where;
+  } else {
+    EXPECT_LE(r.fileSize, mode.declaredBody ? mode.declaredBody : mode.maxBody) << where;
+  }
 }
 
 struct Cell {
@@ -198,13 +321,24 @@ TEST(FaultMatrix, EveryClientSurvivesEveryMisbehavingServer) {
     const Client& client = *cell.client;
     const Mode& mode = *cell.mode;
     const Result& r = cell.result;
-    std::printf("%-14s %-26s %9zu %8llu  %s\n", client.name, mode.name, r.body.size(),
+    std::printf("%-14s %-26s %9llu %8llu  %s\n", client.name, mode.name,
+                static_cast<unsigned long long>(r.writesFile ? r.fileSize : r.body.size()),
                 static_cast<unsigned long long>(cell.ms), r.status.c_str());
     const std::string where = std::string(client.name) + " / " + mode.name;
     EXPECT_LE(cell.ms, static_cast<ULONGLONG>(boundMs(client, mode))) << where;
+    if (r.writesFile) {
+      checkFile(mode, r, where);
+      continue;
+    }
     EXPECT_LE(r.body.size(), std::min(mode.maxBody, kMaxPageBytes)) << where;
     if (mode.bodyBytes) {
       EXPECT_EQ(r.body.find_first_not_of(mode.bodyBytes), Bytes::npos) << where;
+    }
+    if (client.fileOfTheBody) {
+      EXPECT_TRUE(mode.bodyBytes || r.body.empty()) << where << ": an answer that is not HTTP";
+      if (mode.declaredBody) {
+        EXPECT_LE(r.body.size(), mode.declaredBody) << where;
+      }
     }
     if (mode.outcome == Outcome::NoPage || (mode.outcome == Outcome::Cut && client.emptyWhenCut)) {
       EXPECT_TRUE(failed(client, r)) << where;
