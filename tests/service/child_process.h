@@ -3,10 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/service/socket_support.h"
 
 extern char** environ;
 
@@ -42,18 +42,6 @@ inline bool waitFor(const std::function<bool()>& condition,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-}
-
-// True when something accepts connections on 127.0.0.1:port.
-inline bool portAnswers(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
 }
 
 class ChildProcess {

@@ -1,9 +1,5 @@
 // Connection handling under slow, idle and oversized clients.
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +14,7 @@
 
 #include "service/content_service.h"
 #include "service/http_server.h"
+#include "tests/service/socket_support.h"
 
 namespace varnock::service {
 namespace {
@@ -25,43 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-int connectTo(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Everything the server sends until it closes the connection, or what came by the deadline.
-struct Received {
-  std::string bytes;
-  bool closed = false;
-};
-Received receiveUntilClosed(int fd, std::chrono::milliseconds deadline) {
-  Received received;
-  const auto end = SteadyClock::now() + deadline;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
-    pollfd one{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&one, 1, static_cast<int>(left.count())) <= 0) {
-      return received;
-    }
-    char buffer[4096];
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) {
-      received.closed = true;
-      return received;
-    }
-    received.bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
+using testing::connectTo;
+using testing::Received;
+using testing::receiveUntilClosed;
 
 // An HttpServer with small time limits and one page, served from a thread.
 class RunningServer {

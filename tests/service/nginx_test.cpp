@@ -1,9 +1,6 @@
 // The deployment's nginx site in front of two services that share one Redis: clients are
 // counted by the address they reach nginx from, and a client address forged by a request
 // straight to a service is ignored.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,35 +22,13 @@ using namespace std::chrono_literals;
 // 127.0.0.1:port; the body of the answer, empty when none came.
 std::string getFrom(const std::string& sourceAddress, int port, const std::string& path,
                     const std::string& headers = "") {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in source{};
-  source.sin_family = AF_INET;
-  inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<uint16_t>(port));
-  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
-      ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: varnock\r\n" + headers + "\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    for (;;) {
-      pollfd one{fd, POLLIN, 0};
-      if (std::chrono::steady_clock::now() >= end || ::poll(&one, 1, 200) < 0) {
-        break;
-      }
-      char buffer[4096];
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN)) {
-        break;
-      }
-      if (n > 0) {
-        answer.append(buffer, static_cast<std::size_t>(n));
-      }
-    }
+  const int fd = testing::connectTo(port, sourceAddress);
+  if (fd < 0) {
+    return {};
   }
+  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: varnock\r\n" + headers + "\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  const std::string answer = testing::receiveUntilClosed(fd, 5s).bytes;
   ::close(fd);
   const std::size_t body = answer.find("\r\n\r\n");
   return body == std::string::npos ? std::string() : answer.substr(body + 4);

@@ -3,8 +3,6 @@
 //   varnock-slow-clients PORT COUNT SECONDS
 // Prints "holding COUNT" once the first COUNT are open, and at the end how many connections it
 // opened in all. For the load script.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,22 +14,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+#include "tests/service/socket_support.h"
 
-int connectTo(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-}  // namespace
+using varnock::testing::connectTo;
 
 int main(int argc, char** argv) {
   if (argc != 4) {
