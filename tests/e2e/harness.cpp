@@ -344,15 +344,15 @@ bool runHostShell(const std::string& commandLine) {
   return true;
 }
 
-std::string readFileBytes(const std::wstring& path) {
-  std::ifstream in(fs::path(path), std::ios::binary);
+std::string readFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-void writeFileBytes(const std::wstring& path, std::string_view bytes) {
-  std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
+void writeFileBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -412,6 +412,24 @@ HWND enterToolbar(const RunningProgram& program) {
   }
   SendMessageW(enter, BM_CLICK, 0, 0);
   return program.waitForWindow("ToolbarWindow", 20000);
+}
+
+std::string ProgramOnToolbar::start(const ProgramFolder& folder) {
+  moveMouse(5, 900);  // away from where the toolbar goes
+  service = startSampleService(hostPath(folder.root) + ".service.log");
+  if (!service->serving()) return "the service did not start";
+  program = std::make_unique<RunningProgram>(folder.exe());
+  if (!program->started()) return "the program did not start";
+  toolbar = enterToolbar(*program);
+  if (!toolbar) return "no toolbar came";
+  if (!waitUntil([&] {
+        const RECT r = screenRect(toolbar);
+        return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
+      })) {
+    return "the toolbar was not placed";
+  }
+  if (!waitUntilShownInPlace(toolbar)) return "X does not show the toolbar in its place";
+  return {};
 }
 
 HWND waitForMessageBox(const wchar_t* title, DWORD milliseconds) {

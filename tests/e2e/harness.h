@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,12 +111,25 @@ std::unique_ptr<ServiceProcess> startSampleService(const std::string& logFile);
 // either does not come.
 HWND enterToolbar(const RunningProgram& program);
 
+// The program started from its folder and come in through its launcher (with the program's
+// service on the sample content, logging beside the folder) onto its toolbar, which then stands
+// where its placement puts it (300 pixels from the right edge, 1 below the top) and where real
+// input reaches it.
+struct ProgramOnToolbar {
+  std::unique_ptr<ServiceProcess> service;
+  std::unique_ptr<RunningProgram> program;
+  HWND toolbar = nullptr;
+
+  // Empty when all of it came, else what did not.
+  [[nodiscard]] std::string start(const ProgramFolder& folder);
+};
+
 // Runs a command line with the host's /bin/sh; does not wait for it.
 bool runHostShell(const std::string& commandLine);
 
 // The contents of a file (a Windows path), empty when it cannot be read.
-std::string readFileBytes(const std::wstring& path);
-void writeFileBytes(const std::wstring& path, std::string_view bytes);
+std::string readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // The message box of any process titled exactly `title`, and its text; clicks its button
 // `buttonId` (IDOK, IDYES, IDNO).

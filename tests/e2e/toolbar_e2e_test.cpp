@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "appearance/skin/skin_apply.h"
 #include "appearance/skin/skin_files.h"
@@ -25,13 +24,6 @@ namespace varnock::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // A process of that file name runs (of any parent).
 bool processRunning(const wchar_t* exeName) {
@@ -61,23 +53,12 @@ class ToolbarTest : public ::testing::Test {
     folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\" + toWide(name),
                                 windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
     fs::copy_file(windowsPath(MARKER_EXE), fs::path(folder_.root) / L"exe" / L"标记程序.exe");
-    moveMouse(5, 900);  // away from where the toolbar goes
-    // The launcher needs the service to let the program in.
-    service_ = startSampleService(std::string(E2E_WORK_DIR) + "/" + name + "/service.log");
-    ASSERT_TRUE(service_->serving());
-    program_ = std::make_unique<RunningProgram>(folder_.exe());
-    ASSERT_TRUE(program_->started());
-    toolbar_ = enterToolbar(*program_);
-    ASSERT_NE(toolbar_, nullptr);
-    // The placement worker puts it 300 pixels from the right edge, 1 below the top.
-    ASSERT_TRUE(waitUntil([&] {
-      const RECT r = screenRect(toolbar_);
-      return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
-    }));
-    ASSERT_TRUE(waitUntilShownInPlace(toolbar_));
+    ASSERT_EQ(session_.start(folder_), "");
   }
 
-  HWND control(const char* name) const { return findControl(toolbar_, forms::toolbarForm(), name); }
+  HWND control(const char* name) const {
+    return findControl(session_.toolbar, forms::toolbarForm(), name);
+  }
 
   void chooseMenuItem(int group, int item) {
     chooseRollMenuItem(control("卷帘式菜单1"), group, item);
@@ -92,38 +73,37 @@ class ToolbarTest : public ::testing::Test {
     return at;
   }
 
-  bool hiddenInTray() const { return !IsWindowVisible(toolbar_); }
+  bool hiddenInTray() const { return !IsWindowVisible(session_.toolbar); }
 
   // That the toolbar stays where it is can only be seen over time: a few of its docking ticks
   // pass, and its thread has handled what came meanwhile.
   void letDockingTicksPass() {
     const ui::Form& form = forms::toolbarForm();
     Sleep(3 * form.controls[form.rowIndex("自动隐藏")].style.intervalMs);
-    ASSERT_TRUE(inputHandled(toolbar_));
+    ASSERT_TRUE(inputHandled(session_.toolbar));
   }
 
   // Two clicks at one place within the double-click time make a double-click, which the label
   // does not take for a press: each minimise of a test clicks the label at its own place.
   void minimiseWithTheDashLabel(int place) {
-    ASSERT_TRUE(waitUntilShownInPlace(toolbar_));
+    ASSERT_TRUE(waitUntilShownInPlace(session_.toolbar));
     const RECT r = screenRect(control("透明标签3"));
     click(r.left + 3 + 6 * place, (r.top + r.bottom) / 2);
     ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); }))
-        << "the \"--\" label hides the toolbar" << IsIconic(toolbar_) << IsWindowVisible(toolbar_);
+        << "the \"--\" label hides the toolbar" << IsIconic(session_.toolbar)
+        << IsWindowVisible(session_.toolbar);
   }
 
   ProgramFolder folder_;
-  std::unique_ptr<ServiceProcess> service_;
-  std::unique_ptr<RunningProgram> program_;
-  HWND toolbar_ = nullptr;
+  ProgramOnToolbar session_;
 };
 
 TEST_F(ToolbarTest, IsABorderlessTopmostPanelOfTheFormsSize) {
-  const RECT r = screenRect(toolbar_);
+  const RECT r = screenRect(session_.toolbar);
   EXPECT_EQ(r.right - r.left, 200);
   EXPECT_EQ(r.bottom - r.top, 422);
-  EXPECT_TRUE(GetWindowLongPtrW(toolbar_, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  EXPECT_FALSE(GetWindowLongPtrW(toolbar_, GWL_STYLE) & WS_CAPTION);
+  EXPECT_TRUE(GetWindowLongPtrW(session_.toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(GetWindowLongPtrW(session_.toolbar, GWL_STYLE) & WS_CAPTION);
   EXPECT_EQ(text(control("透明标签3")), "--");
   // The form's text, or already the first online count (a phrase from "当" to "线").
   const std::string onlineCount = text(control("透明标签4"));
@@ -145,7 +125,7 @@ TEST_F(ToolbarTest, WearsSkinEight) {
   ASSERT_TRUE(skinformat::readSkin(file.data, file.size, look));
   const COLORREF skinBackground = look.colours[skinformat::kWindowBack];
   ASSERT_NE(skinBackground, GetSysColor(COLOR_BTNFACE));
-  const RECT r = screenRect(toolbar_);
+  const RECT r = screenRect(session_.toolbar);
   HDC screen = GetDC(nullptr);
   const COLORREF shown = GetPixel(screen, r.left + 180, r.top + 411);
   ReleaseDC(nullptr, screen);
@@ -203,15 +183,16 @@ TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) 
 }
 
 TEST_F(ToolbarTest, MinimisedToTheTrayAndBackByDoubleClickOrShow) {
-  const RECT before = screenRect(toolbar_);
+  const RECT before = screenRect(session_.toolbar);
   ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel(0));
   ASSERT_NE(trayWindow(), nullptr);
   const POINT slot = traySlot();
   doubleClick(slot.x, slot.y);
-  EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(toolbar_) && !IsIconic(toolbar_); }));
+  EXPECT_TRUE(
+      waitUntil([&] { return IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar); }));
   // Restoring clears the minimised state a moment before the window leaves its icon's place.
   EXPECT_TRUE(waitUntil([&] {
-    const RECT after = screenRect(toolbar_);
+    const RECT after = screenRect(session_.toolbar);
     return after.left == before.left && after.top == before.top;
   })) << "back where it was";
 
@@ -221,8 +202,9 @@ TEST_F(ToolbarTest, MinimisedToTheTrayAndBackByDoubleClickOrShow) {
   ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
   const RECT m = screenRect(menu);
   click(m.left + 20, m.top + (m.bottom - m.top) / 4);  // "显示"
-  EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(toolbar_) && !IsIconic(toolbar_); }));
-  EXPECT_EQ(program_->waitForExit(0), STILL_ACTIVE);
+  EXPECT_TRUE(
+      waitUntil([&] { return IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar); }));
+  EXPECT_EQ(session_.program->waitForExit(0), STILL_ACTIVE);
 }
 
 TEST_F(ToolbarTest, TrayMenuExitEndsTheProgramWithCodeZero) {
@@ -233,32 +215,33 @@ TEST_F(ToolbarTest, TrayMenuExitEndsTheProgramWithCodeZero) {
   ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
   const RECT m = screenRect(menu);
   click(m.left + 20, m.top + (m.bottom - m.top) * 3 / 4);  // "退出"
-  EXPECT_EQ(program_->waitForExit(10000), 0u);
+  EXPECT_EQ(session_.program->waitForExit(10000), 0u);
 }
 
 TEST_F(ToolbarTest, DestroyingTheToolbarEndsTheProgramWithCodeZero) {
-  PostMessageW(toolbar_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program_->waitForExit(10000), 0u);
+  PostMessageW(session_.toolbar, WM_CLOSE, 0, 0);
+  EXPECT_EQ(session_.program->waitForExit(10000), 0u);
 }
 
 TEST_F(ToolbarTest, QuantitySheetIsCopiedToTheDesktopReplacingAnOlderCopy) {
   const fs::path copy = desktop() / L"工程量计算表格.xlsx";
   std::error_code ignored;
   fs::remove(copy, ignored);
-  const std::string original = readAll(fs::path(folder_.root) / L"pz" / L"gcl.xlsx");
+  const std::string original = readFileBytes(fs::path(folder_.root) / L"pz" / L"gcl.xlsx");
   ASSERT_FALSE(original.empty());
 
   chooseMenuItem(forms::kToolGroup, 4);
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(copy) && readAll(copy) == original; }));
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(copy) && readFileBytes(copy) == original; }));
   std::ofstream(copy, std::ios::binary) << "changed";
   chooseMenuItem(forms::kToolGroup, 4);
-  EXPECT_TRUE(waitUntil([&] { return readAll(copy) == original; }));
-  EXPECT_EQ(program_->countWindows("PendingWindow"), 0) << "no item of the tool group opens it";
+  EXPECT_TRUE(waitUntil([&] { return readFileBytes(copy) == original; }));
+  EXPECT_EQ(session_.program->countWindows("PendingWindow"), 0)
+      << "no item of the tool group opens it";
 }
 
 TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
   chooseMenuItem(forms::kQueryGroup, 0);
-  HWND pending = program_->waitForWindow("PendingWindow");
+  HWND pending = session_.program->waitForWindow("PendingWindow");
   ASSERT_NE(pending, nullptr);
   EXPECT_EQ(text(pending), "待添加");
   const RECT r = screenRect(pending);
@@ -273,35 +256,36 @@ TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
   ASSERT_TRUE(waitUntil([&] { return IsIconic(pending) != 0; }));
   chooseMenuItem(forms::kQueryGroup, 0);
   EXPECT_TRUE(waitUntil([&] { return !IsIconic(pending); })) << "opening it again restores it";
-  EXPECT_EQ(program_->countWindows("PendingWindow"), 1);
+  EXPECT_EQ(session_.program->countWindows("PendingWindow"), 1);
 }
 
 TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
-  const RECT start = screenRect(toolbar_);
+  const RECT start = screenRect(session_.toolbar);
   const int left = start.left;
   ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
-  EXPECT_EQ(screenRect(toolbar_).top, 1) << "below the edge it never hides";
+  EXPECT_EQ(screenRect(session_.toolbar).top, 1) << "below the edge it never hides";
 
-  SetWindowPos(toolbar_, nullptr, left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 2 - 422; }))
-      << screenRect(toolbar_).top;
-  EXPECT_EQ(screenRect(toolbar_).left, left);
+  SetWindowPos(session_.toolbar, nullptr, left, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == 2 - 422; }))
+      << screenRect(session_.toolbar).top;
+  EXPECT_EQ(screenRect(session_.toolbar).left, left);
 
   ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
-  EXPECT_EQ(screenRect(toolbar_).top, -420) << "stays hidden while the pointer is away";
+  EXPECT_EQ(screenRect(session_.toolbar).top, -420) << "stays hidden while the pointer is away";
   moveMouse(left + 50, 40);
   ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
-  EXPECT_EQ(screenRect(toolbar_).top, -420);
+  EXPECT_EQ(screenRect(session_.toolbar).top, -420);
   moveMouse(left + 50, 3);
   ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
-  EXPECT_EQ(screenRect(toolbar_).top, -420) << "row 3 is below the 2-pixel strip";
+  EXPECT_EQ(screenRect(session_.toolbar).top, -420) << "row 3 is below the 2-pixel strip";
   moveMouse(left + 50, 1);
-  ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == 0; }));
   moveMouse(left + 50, 300);
   ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
-  EXPECT_EQ(screenRect(toolbar_).top, 0) << "the pointer is still over it";
+  EXPECT_EQ(screenRect(session_.toolbar).top, 0) << "the pointer is still over it";
   moveMouse(left - 100, 600);
-  EXPECT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == -420; }));
+  EXPECT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == -420; }));
 }
 
 }  // namespace

@@ -23,25 +23,16 @@ class ToolMenuTest : public ::testing::Test {
   void SetUp() override {
     folder_ = makeProgramFolder(windowsPath(E2E_WORK_DIR) + L"\\tool_menu",
                                 windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
-    moveMouse(5, 900);
-    // The program comes in through its launcher, which needs the service.
-    service_ = startSampleService(hostPath(folder_.root) + ".service.log");
-    ASSERT_TRUE(service_->serving());
-    program_ = std::make_unique<RunningProgram>(folder_.exe());
-    ASSERT_TRUE(program_->started());
-    toolbar_ = enterToolbar(*program_);
-    ASSERT_NE(toolbar_, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 1; }));
+    ASSERT_EQ(session_.start(folder_), "");
   }
 
   void chooseMenuItem(int group, int item) {
-    chooseRollMenuItem(findControl(toolbar_, forms::toolbarForm(), "卷帘式菜单1"), group, item);
+    chooseRollMenuItem(findControl(session_.toolbar, forms::toolbarForm(), "卷帘式菜单1"), group,
+                       item);
   }
 
   ProgramFolder folder_;
-  std::unique_ptr<ServiceProcess> service_;
-  std::unique_ptr<RunningProgram> program_;
-  HWND toolbar_ = nullptr;
+  ProgramOnToolbar session_;
 };
 
 TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitle) {
@@ -55,7 +46,7 @@ TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitle) {
   for (const auto& tool : tools) {
     const std::string& key = tool.form.window.key;
     chooseMenuItem(forms::kToolGroup, tool.item);
-    HWND window = program_->waitForWindow(key);
+    HWND window = session_.program->waitForWindow(key);
     ASSERT_NE(window, nullptr) << key;
     EXPECT_EQ(text(window), tool.form.window.title) << key;
     const RECT r = screenRect(window);
@@ -66,9 +57,9 @@ TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitle) {
     moveMouse(5, 900);
     chooseMenuItem(forms::kToolGroup, tool.item);
     Sleep(300);
-    EXPECT_EQ(program_->countWindows(key), 1) << key;
+    EXPECT_EQ(session_.program->countWindows(key), 1) << key;
     PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(waitUntil([&] { return program_->countWindows(key) == 0; })) << key;
+    ASSERT_TRUE(waitUntil([&] { return session_.program->countWindows(key) == 0; })) << key;
     moveMouse(5, 900);
   }
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "forms/atlas_downloader_form.h"
 #include "forms/toolbar_form.h"
@@ -23,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::int64_t sizeOf(const fs::path& path) {
   std::error_code error;
   const auto size = fs::file_size(path, error);
@@ -37,7 +29,7 @@ std::int64_t sizeOf(const fs::path& path) {
 }
 
 std::string source(const char* dataFile) {
-  return readAll(fs::path(windowsPath(ATLAS_SITE_DATA)) / dataFile);
+  return readFileBytes(fs::path(windowsPath(ATLAS_SITE_DATA)) / dataFile);
 }
 
 // A block of memory inside the program, for list-view messages that carry pointers.
@@ -75,15 +67,7 @@ class AtlasWindowTest : public ::testing::Test {
                                 windowsPath(VARNOCK_EXE), windowsPath(RELEASE_ASSETS));
     std::error_code ignored;
     fs::remove_all(tj(), ignored);  // the window makes it
-    moveMouse(5, 900);
-    // The program comes in through its launcher, which needs the service.
-    service_ = startSampleService(hostPath(folder_.root) + ".service.log");
-    ASSERT_TRUE(service_->serving());
-    program_ = std::make_unique<RunningProgram>(folder_.exe());
-    ASSERT_TRUE(program_->started());
-    toolbar_ = enterToolbar(*program_);
-    ASSERT_NE(toolbar_, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return screenRect(toolbar_).top == 1; }));
+    ASSERT_EQ(session_.start(folder_), "");
     ASSERT_NO_FATAL_FAILURE(openWindow());
   }
 
@@ -92,15 +76,15 @@ class AtlasWindowTest : public ::testing::Test {
   // Chooses "图集下载器" until the window is there: under wine a toolbar that has just moved
   // takes a moment before real clicks find it, and choosing it again opens no second window.
   void openWindow() {
-    HWND menu = findControl(toolbar_, forms::toolbarForm(), "卷帘式菜单1");
+    HWND menu = findControl(session_.toolbar, forms::toolbarForm(), "卷帘式菜单1");
     ASSERT_NE(menu, nullptr);
     window_ = nullptr;
     for (int attempt = 0; attempt < 10 && !window_; ++attempt) {
       chooseRollMenuItem(menu, forms::kToolGroup, 3);
-      window_ = program_->waitForWindow("AtlasDownloaderWindow", 1000);
+      window_ = session_.program->waitForWindow("AtlasDownloaderWindow", 1000);
     }
     ASSERT_NE(window_, nullptr);
-    EXPECT_EQ(program_->countWindows("AtlasDownloaderWindow"), 1);
+    EXPECT_EQ(session_.program->countWindows("AtlasDownloaderWindow"), 1);
     moveMouse(5, 900);
   }
 
@@ -146,7 +130,7 @@ class AtlasWindowTest : public ::testing::Test {
   }
 
   std::string cell(int row, int column) {
-    RemoteBlock block(program_->id(), sizeof(LVITEMW) + 1024);
+    RemoteBlock block(session_.program->id(), sizeof(LVITEMW) + 1024);
     LVITEMW item{};
     item.iSubItem = column;
     item.pszText = reinterpret_cast<wchar_t*>(block.at() + sizeof(LVITEMW));
@@ -178,7 +162,7 @@ class AtlasWindowTest : public ::testing::Test {
   void doubleClickRow(int row) {
     ASSERT_NO_FATAL_FAILURE(showSearchPage());
     HWND list = control("超级列表框_搜索");
-    RemoteBlock block(program_->id(), sizeof(RECT));
+    RemoteBlock block(session_.program->id(), sizeof(RECT));
     RECT r{LVIR_LABEL, 0, 0, 0};
     block.write(0, &r, sizeof r);
     SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.at()));
@@ -193,14 +177,12 @@ class AtlasWindowTest : public ::testing::Test {
   void downloadRow(const char* search, const fs::path& file, const std::string& expected) {
     ASSERT_NO_FATAL_FAILURE(searchFor(search, 1));
     ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
-    EXPECT_TRUE(waitUntil([&] { return readAll(file) == expected; }, 30000)) << file;
+    EXPECT_TRUE(waitUntil([&] { return readFileBytes(file) == expected; }, 30000)) << file;
     EXPECT_TRUE(waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }));
   }
 
   ProgramFolder folder_;
-  std::unique_ptr<ServiceProcess> service_;
-  std::unique_ptr<RunningProgram> program_;
-  HWND toolbar_ = nullptr;
+  ProgramOnToolbar session_;
   HWND window_ = nullptr;
 };
 
@@ -294,13 +276,14 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
 
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_EQ(answerMessageBox(L"提示：", IDOK), "是否关闭？");
-  ASSERT_TRUE(waitUntil([&] { return program_->countWindows("AtlasDownloaderWindow") == 0; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return session_.program->countWindows("AtlasDownloaderWindow") == 0; }));
   // The worker closes the file at its next block; the partial file then stays as it is.
   ASSERT_TRUE(waitUntil([&] { return released(file); }));
   const std::int64_t partial = sizeOf(file);
   ASSERT_GT(partial, 0);
   ASSERT_LT(partial, static_cast<std::int64_t>(expected.size()));
-  EXPECT_EQ(readAll(file), expected.substr(0, static_cast<std::size_t>(partial)));
+  EXPECT_EQ(readFileBytes(file), expected.substr(0, static_cast<std::size_t>(partial)));
 
   ASSERT_NO_FATAL_FAILURE(openWindow());
   ASSERT_NO_FATAL_FAILURE(searchFor("16G101-3", 1));
@@ -310,7 +293,7 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
   EXPECT_TRUE(waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }));
   EXPECT_EQ(fetchPage(std::string(settings::kAtlasSiteBaseUrl) + "/test/last-range/16G101-3.pdf"),
             "bytes=" + std::to_string(partial) + "-");
-  EXPECT_TRUE(readAll(file) == expected) << "byte-exact after the resume";
+  EXPECT_TRUE(readFileBytes(file) == expected) << "byte-exact after the resume";
 }
 
 }  // namespace
