@@ -116,8 +116,11 @@ Text safeFileName(std::string_view name) {
   safe.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x80 && i + 1 < name.size()) {
+    const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    if (c >= 0x81 && c <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F) {
       // A double-byte character: its trail byte may look like "\" or "|" and is no separator.
+      // 0x80 and 0xFF stand alone in code page 936, so a byte after them is a character of its
+      // own and is checked as one.
       safe += name.substr(i, 2);
       ++i;
       continue;

@@ -63,6 +63,11 @@ TEST(DownloadRules, FileNamesStayInsideTheirFolder) {
       {"http://srv/a\tb\x7F.pdf", "a_b_.pdf"},
       // 0xDF 0x5C is one GBK character whose trail byte is "\": kept whole.
       {"http://srv/\xDF\x5C.pdf", "\xDF\x5C.pdf"},
+      // 0x80 and 0xFF are single characters, and a lead byte before a byte that cannot
+      // trail stands alone: the "\" after them is a separator, which would climb out.
+      {"http://srv/\x80\\..\\..\\evil.exe", "\x80_.._.._evil.exe"},
+      {"http://srv/\xFF\\..\\evil.exe", "\xFF_.._evil.exe"},
+      {"http://srv/\x81:..\\evil.exe", "\x81_.._evil.exe"},
       {"http://srv/files/", ""},
       {"http://srv/.", ""},
       {"http://srv/..", ""},
