@@ -19,7 +19,8 @@ namespace varnock {
 // Creates or replaces the file with exactly these bytes. The bytes go to a temporary file in
 // the same folder that then replaces the target, so a failed write leaves no partial file and
 // an existing file keeps its old content; false on any failure.
-[[nodiscard]] bool writeFile(std::string_view path, std::string_view bytes);
+// Text is written as its GBK bytes: writeFile(path, bytesOf(text)).
+[[nodiscard]] bool writeFile(std::string_view path, const Bytes& bytes);
 
 // True when a file (not a folder) exists at path.
 [[nodiscard]] bool fileExists(std::string_view path);

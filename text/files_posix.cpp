@@ -85,14 +85,14 @@ bool tryReadFile(std::string_view path, Bytes& out) {
   return true;
 }
 
-bool writeFile(std::string_view path, std::string_view bytes) {
+bool writeFile(std::string_view path, const Bytes& bytes) {
   static std::atomic<unsigned> counter{0};
   const std::string target(path);
   const std::string temporary =
       target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return false;
-  const bool written = writeAll(fd.get(), bytes) && fd.close();
+  const bool written = writeAll(fd.get(), bytes.view()) && fd.close();
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     fd.close();
     ::unlink(temporary.c_str());

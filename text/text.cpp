@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include <ostream>
+
 #include <algorithm>
 
 namespace varnock {
@@ -47,6 +49,12 @@ std::size_t gbkCharLength(std::string_view text, std::size_t index0) {
 Text textFromBytes(std::string_view bytes) {
   return Text(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
 }
+
+Text textFromBytes(const Bytes& bytes) { return textFromBytes(bytes.view()); }
+
+std::ostream& operator<<(std::ostream& out, const Bytes& bytes) { return out << bytes.view(); }
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.data(), text.size()); }
 
 int length(std::string_view text) { return static_cast<int>(text.size()); }
 

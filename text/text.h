@@ -6,14 +6,57 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace varnock {
 
-using Text = std::string;   // GBK bytes, no zero byte inside
-using Bytes = std::string;  // counted bytes, zero bytes allowed
+using Text = std::string;  // GBK bytes, no zero byte inside
+
+// Counted bytes that are not text: file and page bodies, module images, skin files. Zero bytes
+// are allowed and no character rules apply. Text and Bytes never mix unnoticed: the crossings
+// are named, textFromBytes (up to the first zero byte) and bytesOf (the text's bytes as they are).
+class Bytes : private std::string {
+ public:
+  Bytes() = default;
+  Bytes(const char* data, std::size_t size) : std::string(data, size) {}
+  Bytes(std::size_t count, char byte) : std::string(count, byte) {}
+  // A literal is neither: it may stand for bytes as it stands for text.
+  Bytes(const char* literal) : std::string(literal) {}
+  explicit Bytes(std::string bytes) : std::string(std::move(bytes)) {}
+
+  using std::string::append;
+  using std::string::begin;
+  using std::string::clear;
+  using std::string::data;
+  using std::string::empty;
+  using std::string::end;
+  using std::string::find;
+  using std::string::find_first_not_of;
+  using std::string::max_size;
+  using std::string::npos;
+  using std::string::reserve;
+  using std::string::resize;
+  using std::string::rfind;
+  using std::string::size;
+  using std::string::operator[];
+
+  void swap(Bytes& other) noexcept { std::string::swap(other); }
+  [[nodiscard]] Bytes substr(std::size_t at, std::size_t count = npos) const {
+    return Bytes(std::string::substr(at, count));
+  }
+
+  [[nodiscard]] std::string_view view() const { return *this; }
+  // A copy of the bytes as a plain string, for interfaces that take one (streams, sockets).
+  [[nodiscard]] std::string str() const { return *this; }
+  friend bool operator==(const Bytes& a, const Bytes& b) { return a.view() == b.view(); }
+  friend bool operator==(const Bytes& a, const char* literal) { return a.view() == literal; }
+  friend std::ostream& operator<<(std::ostream& out, const Bytes& bytes);
+};
+
+[[nodiscard]] Bytes bytesOf(std::string_view text);
 
 // Bytes of the character that starts at 0-based index0: 2 for a lead byte (0x80 or more)
 // that has a byte after it, else 1. 0 when index0 is at or past the end.
@@ -21,6 +64,7 @@ using Bytes = std::string;  // counted bytes, zero bytes allowed
 
 // The text made from bytes: everything up to the first zero byte.
 [[nodiscard]] Text textFromBytes(std::string_view bytes);
+[[nodiscard]] Text textFromBytes(const Bytes& bytes);
 
 [[nodiscard]] int length(std::string_view text);
 [[nodiscard]] Text left(std::string_view text, int n);

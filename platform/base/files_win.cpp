@@ -74,7 +74,7 @@ bool tryReadFile(std::string_view path, Bytes& out) {
   return true;
 }
 
-bool writeFile(std::string_view path, std::string_view bytes) {
+bool writeFile(std::string_view path, const Bytes& bytes) {
   static std::atomic<unsigned> counter{0};
   const std::wstring target = toWide(path);
   const std::wstring temporary =
@@ -82,7 +82,7 @@ bool writeFile(std::string_view path, std::string_view bytes) {
   UniqueFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
-  bool ok = writeAll(file.get(), bytes);
+  bool ok = writeAll(file.get(), bytes.view());
   ok = (CloseHandle(file.release()) != 0) && ok;
   if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
   if (!ok) DeleteFileW(temporary.c_str());

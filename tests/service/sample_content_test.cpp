@@ -26,7 +26,7 @@ TEST(SampleContent, HomePageCarriesAllFourFields) {
 
 TEST(SampleContent, SupportersListHasRecordsOfSixFields) {
   // Read as the program's matcher reads it: characters, not bytes, case ignored, lazy groups.
-  const std::string utf8 = gbkToUtf8(readFile(kContent + "/test/mx.txt"));
+  const std::string utf8 = gbkToUtf8(textFromBytes(readFile(kContent + "/test/mx.txt")));
   const std::regex record("ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD", std::regex::icase);
   std::vector<std::vector<std::string>> records;
   for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), record);
@@ -51,7 +51,7 @@ TEST(SampleContent, MusicIsASequenceOfMpegFrames) {
   ASSERT_GE(music.size(), 96u * 10);
   ASSERT_EQ(music.size() % 96, 0u);
   for (std::size_t at = 0; at < music.size(); at += 96) {
-    ASSERT_EQ(music.substr(at, 4), "\xFF\xFB\x14\xC0") << "frame at " << at;
+    ASSERT_EQ(music.view().substr(at, 4), "\xFF\xFB\x14\xC0") << "frame at " << at;
   }
 }
 

@@ -26,9 +26,9 @@ TEST(TextCharacters, StepOverWholeGbkCharacters) {
 }
 
 TEST(TextCharacters, TextFromBytesStopsAtFirstZero) {
-  EXPECT_EQ(textFromBytes(std::string("ab\0cd", 5)), "ab");
-  EXPECT_EQ(textFromBytes("工程"), "工程");
-  EXPECT_EQ(textFromBytes(std::string("\0x", 2)), "");
+  EXPECT_EQ(textFromBytes(Bytes("ab\0cd", 5)), "ab");
+  EXPECT_EQ(textFromBytes(Bytes("工程")), "工程");
+  EXPECT_EQ(textFromBytes(Bytes("\0x", 2)), "");
 }
 
 TEST(TextSlices, LeftRightMidClipToTheText) {

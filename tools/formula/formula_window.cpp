@@ -54,7 +54,8 @@ void FormulaWindow::convert() {
   }
   std::array<FormulaParameter, kFormulaParameterCount> parameters;
   for (int n = 1; n <= kFormulaParameterCount; ++n) {
-    parameters[n - 1] = {control(parameterRow(n).checkBox).checked(), control(parameterRow(n).valueBox).text()};
+    parameters[n - 1] = {control(parameterRow(n).checkBox).checked(),
+                         control(parameterRow(n).valueBox).text()};
   }
   control("编辑框8").setText(substituteFormula(working, parameters));
   setStatus("转换成功！");
@@ -109,7 +110,7 @@ void FormulaWindow::saveTemplate() {
       return;
     }
   }
-  if (!writeFile(path, control("编辑框7").text())) {
+  if (!writeFile(path, bytesOf(control("编辑框7").text()))) {
     ui::messageBox("无法保存文件“" + path + "”。",
                    {.icon = ui::MessageIcon::Error, .owner = handle()});
   }

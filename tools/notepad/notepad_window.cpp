@@ -32,7 +32,7 @@ void NotepadWindow::layOut() {
 void NotepadWindow::writeOut() {
   const std::string path = notesFilePath(desktopFolder(), dateTimeToText(currentLocalDateTime()));
   // Success stays silent; a failed write must not look like one.
-  if (!writeFile(path, control("编辑框1").text())) {
+  if (!writeFile(path, bytesOf(control("编辑框1").text()))) {
     ui::messageBox("无法写出文件“" + path + "”。",
                    {.icon = ui::MessageIcon::Error, .owner = handle()});
   }

@@ -89,7 +89,7 @@ Bytes runPageRequest(PageRequest& request, const InetExecutor& execute) {
   Bytes postBytes = request.postBytes;
   if (verb != "GET") {
     if (postBytes.empty()) {
-      postBytes = request.postText;
+      postBytes = bytesOf(request.postText);  // the text goes on the wire as its GBK bytes
     }
     exchange.sendBody = true;
     exchange.body = postBytes;

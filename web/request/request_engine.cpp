@@ -84,7 +84,8 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
     return fail(status::kHeadersRefused);
   }
 
-  const Bytes& body = in.postBytes.empty() ? in.postText : in.postBytes;
+  // Posted text goes on the wire as its GBK bytes.
+  const Bytes body = in.postBytes.empty() ? bytesOf(in.postText) : in.postBytes;
   if (!step(platform.sendRequest(body))) return fail(status::kSendFailed);
   if (!step(platform.receiveResponse())) return fail(status::kNoResponse);
 
@@ -129,7 +130,7 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
   }
 
   out.responseBytes = received;
-  const Text page = pageInProgramCharset(textFromBytes(received), received);
+  const Text page = pageInProgramCharset(textFromBytes(received), received.view());
   platform.processPendingEvents();
   return page;
 }

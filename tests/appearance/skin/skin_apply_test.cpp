@@ -40,9 +40,9 @@ class RecordingServices : public SkinServices {
   }
 };
 
-std::string fileText(int number, int variant) {
+Bytes fileBytes(int number, int variant) {
   const SkinFile& file = SkinFiles[number - 1][variant - 1];
-  return std::string(reinterpret_cast<const char*>(file.data), file.size);
+  return Bytes(reinterpret_cast<const char*>(file.data), file.size);
 }
 
 SkinArguments arguments(int skinNumber, std::uintptr_t window, int withShadow) {
@@ -57,7 +57,7 @@ TEST(ApplySkinTest, ChoosesTheFileAndTheShadowFromTheArguments) {
   struct Case {
     const char* name;
     SkinArguments arguments;
-    std::string expectedData;
+    Bytes expectedData;
     std::vector<std::string> expectedLog;
   };
   SkinArguments variantOne = arguments(3, 7, 0);
@@ -76,34 +76,34 @@ TEST(ApplySkinTest, ChoosesTheFileAndTheShadowFromTheArguments) {
   const Case cases[] = {
       {"launcher: skin 8 with the default shadow",
        arguments(8, 7, 1),
-       fileText(8, 2),
+       fileBytes(8, 2),
        {"start", "shadow 7 5921370 3", "find SkinH_AttachRes", "attach 16384 0 0 0"}},
       {"toolbar: skin 8 without a shadow",
        arguments(8, 7, 0),
-       fileText(8, 2),
+       fileBytes(8, 2),
        {"find SkinH_AttachRes", "attach 16384 0 0 0"}},
       {"withShadow 2 is no shadow",
        arguments(8, 7, 2),
-       fileText(8, 2),
+       fileBytes(8, 2),
        {"find SkinH_AttachRes", "attach 16384 0 0 0"}},
-      {"variant 1", variantOne, fileText(3, 1), {"find SkinH_AttachRes", "attach 16384 0 0 0"}},
+      {"variant 1", variantOne, fileBytes(3, 1), {"find SkinH_AttachRes", "attach 16384 0 0 0"}},
       {"any other variant is 2",
        variantThree,
-       fileText(3, 2),
+       fileBytes(3, 2),
        {"find SkinH_AttachRes", "attach 16384 0 0 0"}},
       {"an explicit width of 0 removes the shadow",
        removal,
-       fileText(8, 2),
+       fileBytes(8, 2),
        {"start", "shadow 7 5921370 0", "find SkinH_AttachRes", "attach 16384 0 0 0"}},
       {"every argument given",
        everything,
-       fileText(5, 1),
+       fileBytes(5, 1),
        {"start", "shadow 9 1122867 6", "find SkinH_AttachRes", "attach 16384 30 -20 10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingServices services;
-    Bytes skinData = "old";
+    Bytes skinData = bytesOf("old");
     EXPECT_EQ(applySkinWith(services, skinData, "", c.arguments), 1);
     EXPECT_EQ(skinData, c.expectedData);
     EXPECT_EQ(services.log, c.expectedLog);
@@ -125,8 +125,8 @@ TEST(ApplySkinTest, ANumberOutsideOneToEightAttachesThePreviousCopyAgain) {
 
     applySkinWith(services, skinData, "", arguments(2, 7, 0));
     applySkinWith(services, skinData, "", arguments(number, 7, 0));
-    EXPECT_EQ(skinData, fileText(2, 2));
-    EXPECT_EQ(services.givenLength, static_cast<int>(fileText(2, 2).size()));
+    EXPECT_EQ(skinData, fileBytes(2, 2));
+    EXPECT_EQ(services.givenLength, static_cast<int>(fileBytes(2, 2).size()));
   }
 }
 
@@ -135,7 +135,7 @@ TEST(ApplySkinTest, WithoutTheAttachFunctionNothingIsCalledAndTheAnswerIs0) {
   services.attachAddress = 0;
   Bytes skinData;
   EXPECT_EQ(applySkinWith(services, skinData, "", arguments(8, 7, 1)), 0);
-  EXPECT_EQ(skinData, fileText(8, 2));
+  EXPECT_EQ(skinData, fileBytes(8, 2));
   const std::vector<std::string> log = {"start", "shadow 7 5921370 3", "find SkinH_AttachRes"};
   EXPECT_EQ(services.log, log);
 }

@@ -142,7 +142,7 @@ constexpr int kWineDrainAllowanceMs = 300000;
 // Adding a client is one row.
 const Client kClients[] = {
     {"fetchPage", kInetExchangeBoundMs, false, true,
-     [](const Text& base) { return Result{fetchPage(base + "/")}; }},
+     [](const Text& base) { return Result{bytesOf(fetchPage(base + "/"))}; }},
     {"plainRequest", kInetExchangeBoundMs, true, true,
      [](const Text& base) { return Result{plainRequest(base + "/")}; }},
     {"webRequest", kWebRequestBoundMs, false, false,

@@ -27,12 +27,14 @@ struct RecordedRequest {
   Bytes body;
 };
 
-RecordedRequest parseRecorded(const Bytes& raw) {
+// The fixture answers with the request it recorded: a page fetched as text or as bytes.
+RecordedRequest parseRecorded(std::string_view raw) {
   RecordedRequest recorded;
   const std::size_t headEnd = raw.find("\r\n\r\n");
-  const Text head = raw.substr(0, headEnd);
-  if (headEnd != Bytes::npos) {
-    recorded.body = raw.substr(headEnd + 4);
+  const Text head(raw.substr(0, headEnd));
+  if (headEnd != std::string_view::npos) {
+    const std::string_view body = raw.substr(headEnd + 4);
+    recorded.body = Bytes(body.data(), body.size());
   }
   std::size_t at = 0;
   bool first = true;
@@ -52,6 +54,7 @@ RecordedRequest parseRecorded(const Bytes& raw) {
   }
   return recorded;
 }
+RecordedRequest parseRecorded(const Bytes& raw) { return parseRecorded(raw.view()); }
 
 // Lines the platform adds by itself; everything else must be what the fetcher asked for.
 bool addedByPlatform(const Text& line) {

@@ -324,7 +324,7 @@ TEST(SkinLoadingTest, StartUpMapsTheLibraryAndApplySkinAttachesSkin8) {
   ASSERT_TRUE(loadSkinLibrary(skinModule));
   EXPECT_EQ(applySkin(skin, kProgramSkin, w.window, WindowShadow::Without), 1);
   const SkinFile& file = SkinFiles[7][1];
-  EXPECT_EQ(skinData, std::string(reinterpret_cast<const char*>(file.data), file.size));
+  EXPECT_EQ(skinData, Bytes(reinterpret_cast<const char*>(file.data), file.size));
   EXPECT_EQ(GetPropW(w.window, L"Halo.WndShadow"), nullptr);
   w.redraw();
   expectSkinned(w, lookOf(8, 2));

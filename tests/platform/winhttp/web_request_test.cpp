@@ -202,20 +202,20 @@ TEST(WebRequestFailures, ABodyCutMidWayGivesThePartialBodyAndTheResponseStatus) 
   for (int i = 0; i < 10; ++i) expected += "0123456789";
   EXPECT_EQ(out.status, "200 OK");
   EXPECT_EQ(out.page, expected);
-  EXPECT_EQ(out.responseBytes, expected);
+  EXPECT_EQ(out.responseBytes.view(), expected);
 }
 
 TEST(WebRequestCharset, AUtf8PageDeclaringItsCharsetComesBackAsGbk) {
   const Outcome out = run({.path = "/utf8-meta"});
   EXPECT_EQ(out.status, "200 OK");
   EXPECT_NE(out.page.find(gbk(u8"图集下载")), Text::npos) << out.page;
-  EXPECT_EQ(out.page, utf8ToGbk(out.responseBytes));
+  EXPECT_EQ(out.page, utf8ToGbk(out.responseBytes.view()));
   // The raw bytes stay as the server sent them.
   EXPECT_NE(out.responseBytes.find(reinterpret_cast<const char*>(u8"图集下载")), Text::npos);
 
   // Declared only in the HTTP header, not in a meta element: left undecoded.
   const Outcome headerOnly = run({.path = "/utf8-header"});
-  EXPECT_EQ(headerOnly.page, headerOnly.responseBytes);
+  EXPECT_EQ(headerOnly.responseBytes.view(), headerOnly.page);
 
   const Outcome gbkPage = run({.path = "/gbk"});
   EXPECT_NE(gbkPage.page.find(gbk(u8"图集下载")), Text::npos);

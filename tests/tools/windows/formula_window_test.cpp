@@ -120,7 +120,7 @@ TEST(FormulaWindow, SaveAndOpenRoundTripTheTemplateBytes) {
 
   // ".txt" is added to the name as chosen.
   clickThrough(window->control("按钮4"), {{Step::Kind::FileDialog, folder + "砖墙"}});
-  EXPECT_EQ(readFile(folder + "砖墙.txt"), formula);
+  EXPECT_EQ(textFromBytes(readFile(folder + "砖墙.txt")), formula);
 
   window->control("编辑框7").setText("");
   clickThrough(window->control("按钮2"), {{Step::Kind::FileDialog, folder + "砖墙.txt"}});

@@ -76,7 +76,7 @@ TEST_F(MarkTransferWindowTest, ExportCopiesMarkFilesToTheDesktop) {
   test::removeFile(desktop_ + "plan.gcrx");
 
   exportListed("plan.gcrx");
-  EXPECT_EQ(readFile(desktop_ + "plan.gcrx"), kMarks + "plan.gcrx");
+  EXPECT_EQ(readFile(desktop_ + "plan.gcrx").view(), kMarks + "plan.gcrx");
   EXPECT_EQ(log(), "初始化成功！\r\n\r\nplan.gcrx，导出成功！请到桌面查看！");
   EXPECT_EQ(window_->control("编辑框1").text(), data_ + "\\plan.gcrx");
   EXPECT_EQ(window_->control("编辑框2").text(), desktop_ + "plan.gcrx");
@@ -112,16 +112,16 @@ TEST_F(MarkTransferWindowTest, DroppedMarkFilesAreImported) {
   test::removeFile(data_ + "\\gcrx");
 
   test::dropFiles(*window_, {from + "shared.gcrx"});
-  EXPECT_EQ(readFile(data_ + "\\shared.gcrx"), kMarks + "shared");
+  EXPECT_EQ(readFile(data_ + "\\shared.gcrx").view(), kMarks + "shared");
   EXPECT_EQ(log(), "初始化成功！\r\n\r\nshared.gcrx，导入成功！请从新打开图纸查看。");
   EXPECT_TRUE(listed("shared.gcrx"));
   EXPECT_EQ(window_->control("编辑框2").text(), "gcrx");
 
   // A name without a point is its own extension; an older mark file is replaced.
   test::dropFiles(*window_, {from + "gcrx"});
-  EXPECT_EQ(readFile(data_ + "\\gcrx"), kMarks + "bare");
+  EXPECT_EQ(readFile(data_ + "\\gcrx").view(), kMarks + "bare");
   test::dropFiles(*window_, {from + "plan.gcrx"});
-  EXPECT_EQ(readFile(data_ + "\\plan.gcrx"), kMarks + "newer");
+  EXPECT_EQ(readFile(data_ + "\\plan.gcrx").view(), kMarks + "newer");
 
   for (const char* name : {"shared.gcrx", "gcrx", "plan.gcrx"}) {
     test::removeFile(from + name);

@@ -79,7 +79,7 @@ TEST(NotepadWindow, WriteOutPutsTheExactNotesOnTheDesktop) {
   }
   ASSERT_EQ(added.size(), 1u);
   EXPECT_TRUE(added[0] == earliest || added[0] == latest) << added[0];
-  EXPECT_EQ(readFile(desktop + added[0]), notes);
+  EXPECT_EQ(textFromBytes(readFile(desktop + added[0])), notes);
   test::removeFile(desktop + added[0]);
   window->destroy();
   test::pumpFor(100);

@@ -66,7 +66,8 @@ TEST(CharsetStep, PageComesBackInGbk) {
 
 TEST(CharsetStep, ADecodedPageEndsAtItsFirstZeroByte) {
   const Bytes withZero = Bytes("<meta charset=utf-8>ab\0cd", 25);
-  EXPECT_EQ(pageInProgramCharset(textFromBytes(withZero), withZero), "<meta charset=utf-8>ab");
+  EXPECT_EQ(pageInProgramCharset(textFromBytes(withZero), withZero.view()),
+            "<meta charset=utf-8>ab");
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ class FakePlatform final : public HttpPlatform {
     }
     if (static_cast<int>(next_) == failingReadIndex) return false;
     EXPECT_EQ(size, chunks[next_].size());
-    body += chunks[next_++];
+    body.append(chunks[next_].data(), chunks[next_].size());
+    ++next_;
     return true;
   }
   bool queryRawHeaders(Text& block) override {
@@ -433,8 +434,8 @@ TEST(WebRequest, AFailedReadKeepsThePartialBodyAndTheResponseStatus) {
 
   const Text page = runWebRequest(platform, in, out);
 
-  EXPECT_EQ(page, Bytes(8192, 'a') + Bytes(2048, 'b'));
-  EXPECT_EQ(out.responseBytes, page);
+  EXPECT_EQ(page, Text(8192, 'a') + Text(2048, 'b'));
+  EXPECT_EQ(out.responseBytes.view(), page);
   EXPECT_EQ(out.status, "200 OK");
   EXPECT_EQ(out.returnedCookies, "s=1");
 }

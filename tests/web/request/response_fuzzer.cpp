@@ -39,7 +39,7 @@ class ScriptedPlatform final : public HttpPlatform {
   }
   bool readData(unsigned long size, Bytes& body) override {
     if (failRead_ && at_ > 0) return false;
-    body.append(body_, at_, size);
+    body.append(body_.data() + at_, std::min<std::size_t>(size, body_.size() - at_));
     at_ += size;
     return true;
   }
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   in.autoMergeCookies = (options & 32) != 0;
   WebRequestOutput out;
   out.returnedCookies = p[4];
-  ScriptedPlatform platform(p[0], p[1], (options & 64) != 0);
+  ScriptedPlatform platform(p[0], bytesOf(p[1]), (options & 64) != 0);
   (void)runWebRequest(platform, in, out);
   return 0;
 }
