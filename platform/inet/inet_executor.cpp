@@ -6,28 +6,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/inet/internet_bounds.h"
 #include "platform/inet/internet_handle.h"
 #include "web/fetch/header_text.h"
 
 namespace varnock {
 
 namespace {
-
-
-void setTimeout(HINTERNET handle, DWORD option, int milliseconds) {
-  DWORD value = milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0;
-  InternetSetOptionW(handle, option, &value, sizeof value);
-}
-
-// Wine never fires the default receive timeout and does not pass a session's timeouts on to
-// its connections, so every handle gets its own bounds.
-void boundWaits(HINTERNET handle, const InetExchange& exchange) {
-  setTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, exchange.connectTimeoutMs);
-  setTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, exchange.sendTimeoutMs);
-  setTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, exchange.receiveTimeoutMs);
-  setTimeout(handle, INTERNET_OPTION_DATA_SEND_TIMEOUT, exchange.sendTimeoutMs);
-  setTimeout(handle, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, exchange.receiveTimeoutMs);
-}
 
 // The whole raw header block as the bytes that came, however long it is.
 Text rawResponseHeaders(HINTERNET request) {
@@ -86,7 +71,8 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
   if (!session) {
     return outcome;
   }
-  boundWaits(session.get(), exchange);
+  boundWaits(session.get(), exchange.connectTimeoutMs, exchange.sendTimeoutMs,
+             exchange.receiveTimeoutMs);
 
   // WinInet under wine follows a redirect loop without end, so redirects are followed here,
   // at most kMaxRedirects of them, and only to http and https addresses.
@@ -104,7 +90,8 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
     if (!connection) {
       return outcome;
     }
-    boundWaits(connection.get(), exchange);
+    boundWaits(connection.get(), exchange.connectTimeoutMs, exchange.sendTimeoutMs,
+               exchange.receiveTimeoutMs);
 
     request.reset(HttpOpenRequestA(connection.get(), exchange.verb.c_str(), path.c_str(),
                                    exchange.httpVersion.c_str(), nullptr, nullptr, flags, 0));
@@ -112,7 +99,8 @@ InetOutcome runInetExchange(const InetExchange& exchange) {
       return outcome;
     }
     outcome.opened = true;
-    boundWaits(request.get(), exchange);
+    boundWaits(request.get(), exchange.connectTimeoutMs, exchange.sendTimeoutMs,
+               exchange.receiveTimeoutMs);
     if (exchange.setSecurityFlags) {
       DWORD securityFlags = exchange.securityFlags;
       InternetSetOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &securityFlags,

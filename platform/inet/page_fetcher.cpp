@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/internet_bounds.h"
 #include "platform/inet/internet_handle.h"
 #include "platform/inet/inet_executor.h"
 #include "web/fetch/header_text.h"
@@ -65,12 +66,7 @@ bool internetReachable(const Text& probeUrl) {
     return false;
   }
   for (HINTERNET handle : {connection.get(), request.get()}) {
-    DWORD connect = static_cast<DWORD>(bounds.connectTimeoutMs);
-    DWORD send = static_cast<DWORD>(bounds.sendTimeoutMs);
-    DWORD receive = static_cast<DWORD>(bounds.receiveTimeoutMs);
-    InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
-    InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
-    InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+    boundWaits(handle, bounds.connectTimeoutMs, bounds.sendTimeoutMs, bounds.receiveTimeoutMs);
   }
   return HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0) != FALSE;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inet/internet_bounds.h"
 #include "platform/inet/internet_handle.h"
 #include "platform/base/handles.h"
 #include "platform/base/wide.h"
@@ -18,25 +19,6 @@ namespace varnock {
 void ResumableDownloader::closeFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
 
 namespace {
-
-// Wine never fires the default receive timeout and does not pass a session's timeouts on to
-// the handles made from it, so every handle gets its own bounds.
-void boundWaits(HINTERNET handle, int connectMs, int sendMs, int receiveMs) {
-  const struct {
-    DWORD option;
-    int milliseconds;
-  } bounds[] = {
-      {INTERNET_OPTION_CONNECT_TIMEOUT, connectMs},
-      {INTERNET_OPTION_SEND_TIMEOUT, sendMs},
-      {INTERNET_OPTION_RECEIVE_TIMEOUT, receiveMs},
-      {INTERNET_OPTION_DATA_SEND_TIMEOUT, sendMs},
-      {INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, receiveMs},
-  };
-  for (const auto& bound : bounds) {
-    DWORD value = static_cast<DWORD>(bound.milliseconds);
-    InternetSetOptionA(handle, bound.option, &value, sizeof value);
-  }
-}
 
 // A response header as text; empty when the response has none.
 Text queryHeader(HINTERNET request, DWORD info) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/handles.h"
+#include "platform/inet/internet_bounds.h"
 #include "platform/inet/internet_handle.h"
 #include "platform/base/wide.h"
 #include "web/fetch/header_text.h"
@@ -18,18 +19,6 @@
 namespace varnock {
 
 namespace {
-
-// Wine passes no session timeouts on to connections: each handle gets its own bounds.
-void boundWaits(HINTERNET handle) {
-  const InetExchange bounds;
-  DWORD connect = static_cast<DWORD>(bounds.connectTimeoutMs);
-  DWORD send = static_cast<DWORD>(bounds.sendTimeoutMs);
-  DWORD receive = static_cast<DWORD>(bounds.receiveTimeoutMs);
-  InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
-  InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
-  InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
-  InternetSetOptionW(handle, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof receive);
-}
 
 std::wstring newTempPath(std::wstring_view suffix) {
   wchar_t folder[MAX_PATH + 1] = {};
@@ -105,7 +94,7 @@ std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::
                                              static_cast<INTERNET_PORT>(urlPort(url)), nullptr,
                                              nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return {};
-  boundWaits(connection.get());
+  boundWaits(connection.get(), kInetConnectTimeoutMs, kInetSendTimeoutMs, kInetReceiveTimeoutMs);
   const bool secure = asciiLower(left(url, 8)) == "https://";
   // The path's bytes go on the wire as they are.
   const Text path = urlPath(url);
@@ -115,7 +104,7 @@ std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::
                            INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0),
                        0));
   if (!request) return {};
-  boundWaits(request.get());
+  boundWaits(request.get(), kInetConnectTimeoutMs, kInetSendTimeoutMs, kInetReceiveTimeoutMs);
   if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return {};
   DWORD status = 0;
   DWORD size = sizeof status;
