@@ -14,18 +14,26 @@
 
 namespace varnock::service {
 
+inline constexpr std::size_t kLargePage = 2 * 1024 * 1024;
+
 template <typename T>
 class LargeArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
+  // Values left unset, for an array written before it is read: its pages are then first
+  // touched one at a time by those writes, not all at once on making it.
+  struct Unfilled {};
+
   LargeArray() = default;
-  LargeArray(std::size_t count, const T& fill) : count_(count) {
-    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  LargeArray(std::size_t count, const T& fill) : LargeArray(count, Unfilled{}) {
+    std::uninitialized_fill_n(data_, count, fill);
+  }
+  LargeArray(std::size_t count, Unfilled) : count_(count) {
     const std::size_t bytes = count * sizeof(T);
-    if (bytes >= kHugePage) {
-      const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-      data_ = static_cast<T*>(std::aligned_alloc(kHugePage, rounded));
+    if (bytes >= kLargePage) {
+      const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+      data_ = static_cast<T*>(std::aligned_alloc(kLargePage, rounded));
       // Before the first write, so that the pages are made large from the start. Advice only:
       // where the system declines, the pages stay small.
       if (data_ != nullptr) {
@@ -37,7 +45,6 @@ class LargeArray {
     if (data_ == nullptr) {
       throw std::bad_alloc();
     }
-    std::uninitialized_fill_n(data_, count, fill);
   }
   ~LargeArray() { std::free(data_); }
   LargeArray(LargeArray&& other) noexcept

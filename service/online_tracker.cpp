@@ -10,19 +10,6 @@ namespace {
 constexpr std::size_t kFetchAhead = 16;
 }  // namespace
 
-void MemoryOnlineTracker::PollQueue::push(const Poll& poll) {
-  if (count_ == polls_.size()) {
-    LargeArray<Poll> larger(std::max<std::size_t>(1024, 2 * polls_.size()), Poll{});
-    for (std::size_t i = 0; i < count_; ++i) {
-      larger[i] = polls_[(first_ + i) & (polls_.size() - 1)];
-    }
-    std::swap(polls_, larger);
-    first_ = 0;
-  }
-  polls_[(first_ + count_) & (polls_.size() - 1)] = poll;
-  ++count_;
-}
-
 std::optional<int> MemoryOnlineTracker::poll(const std::string& client, TrackerTime now) {
   const ClientKey key = clientKey(client);
   std::lock_guard<std::mutex> lock(mutex_);

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "service/block_queue.h"
 #include "service/client_key.h"
-#include "service/large_array.h"
 #include "service/last_seen_table.h"
 
 namespace varnock::service {
@@ -44,30 +44,11 @@ class MemoryOnlineTracker final : public OnlineTracker {
     ClientKey client;
     std::int64_t at = 0;
   };
-  // A ring over a power-of-two array, doubled when full; it does not shrink.
-  class PollQueue {
-   public:
-    [[nodiscard]] const Poll& front() const { return polls_[first_]; }
-    // The poll `behind` places after the front, or null.
-    [[nodiscard]] const Poll* behindFront(std::size_t behind) const {
-      return behind < count_ ? &polls_[(first_ + behind) & (polls_.size() - 1)] : nullptr;
-    }
-    void pop() {
-      first_ = (first_ + 1) & (polls_.size() - 1);
-      --count_;
-    }
-    void push(const Poll& poll);
-
-   private:
-    LargeArray<Poll> polls_;
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
-  };
 
   const std::int64_t window_;
   std::mutex mutex_;
   LastSeenTable lastSeen_;
-  PollQueue polls_;
+  BlockQueue<Poll> polls_;
   // Never LastSeenTable::kFree, which marks a free slot.
   std::int64_t latest_ = std::numeric_limits<std::int64_t>::min() + 1;
 };
