@@ -28,24 +28,36 @@ class BlockQueue {
   // The oldest value; the queue must not be empty.
   [[nodiscard]] const T& front() const {
     assert(count_ > 0);
-    return at(0);
+    return *front_;
   }
   // The value `behind` places after the front, or null.
   [[nodiscard]] const T* behindFront(std::size_t behind) const {
-    return behind < count_ ? &at(behind) : nullptr;
+    if (behind >= count_) {
+      return nullptr;
+    }
+    if (behind < static_cast<std::size_t>(frontEnd_ - front_)) {
+      return front_ + behind;
+    }
+    const std::size_t place = static_cast<std::size_t>(front_ - blocks_.front().begin()) + behind;
+    return &blocks_[place / kBlockSize][place % kBlockSize];
   }
 
   void push(const T& value) {
-    const std::size_t place = first_ + count_;
-    if (place == blocks_.size() * kBlockSize) {
+    if (back_ == backEnd_) {
       if (spare_) {
         blocks_.push_back(std::move(*spare_));
         spare_.reset();
       } else {
         blocks_.emplace_back(kBlockSize, typename LargeArray<T>::Unfilled{});
       }
+      back_ = blocks_.back().begin();
+      backEnd_ = blocks_.back().end();
+      if (blocks_.size() == 1) {
+        front_ = back_;
+        frontEnd_ = backEnd_;
+      }
     }
-    blocks_[place / kBlockSize][place % kBlockSize] = value;
+    *back_++ = value;
     ++count_;
   }
 
@@ -53,23 +65,27 @@ class BlockQueue {
   void pop() {
     assert(count_ > 0);
     --count_;
-    if (++first_ == kBlockSize) {
-      first_ = 0;
+    if (++front_ == frontEnd_) {
       spare_.emplace(std::move(blocks_.front()));
       blocks_.pop_front();
+      if (blocks_.empty()) {
+        front_ = frontEnd_ = back_ = backEnd_ = nullptr;
+      } else {
+        front_ = blocks_.front().begin();
+        frontEnd_ = blocks_.front().end();
+      }
     }
   }
 
  private:
-  [[nodiscard]] const T& at(std::size_t index) const {
-    const std::size_t place = first_ + index;
-    return blocks_[place / kBlockSize][place % kBlockSize];
-  }
-
-  // The front block holds the oldest value, at first_.
+  // The front block holds the oldest value, at front_; the back block takes the next push, at
+  // back_. Pushes and pops touch only these; the deque changes once a block.
   std::deque<LargeArray<T>> blocks_;
   std::optional<LargeArray<T>> spare_;
-  std::size_t first_ = 0;
+  T* front_ = nullptr;
+  T* frontEnd_ = nullptr;
+  T* back_ = nullptr;
+  T* backEnd_ = nullptr;
   std::size_t count_ = 0;
 };
 
