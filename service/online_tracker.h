@@ -49,8 +49,8 @@ class MemoryOnlineTracker final : public OnlineTracker {
   std::mutex mutex_;
   LastSeenTable lastSeen_;
   BlockQueue<Poll> polls_;
-  // Never LastSeenTable::kFree, which marks a free slot.
-  std::int64_t latest_ = std::numeric_limits<std::int64_t>::min() + 1;
+  // Later than LastSeenTable::kMoved, which with kFree marks slots that hold no time.
+  std::int64_t latest_ = LastSeenTable::kMoved + 1;
 };
 
 // The page text: "当前有" N "人在线" in GBK.

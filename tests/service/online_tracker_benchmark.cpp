@@ -131,19 +131,22 @@ void BM_PollByANewClientWhileOneExpires(benchmark::State& state) {
       static_cast<double>(*tracker.poll(names[now % (2 * online)], TrackerTime(now)));
 }
 
-// The slowest single poll while the window fills with 4,194,304 polls by a thousand clients
-// (at 70,000 polls a second, a minute's window): the queue grows the whole time, and no poll
-// may wait on its growth for long. Each iteration is one fill; the counter is the slowest poll.
+// The slowest single poll while the window fills with 4,194,304 polls (at 70,000 polls a second,
+// a minute's window) by the given number of clients: the poll queue grows the whole time, and
+// with many clients the table of clients grows too. Each iteration is one fill; the counter is
+// the slowest poll.
 void BM_SlowestPollWhileTheWindowFills(benchmark::State& state) {
   constexpr std::int64_t kPolls = std::int64_t{1} << 22;
-  const std::vector<std::string> names = clientNames(1000);
+  const auto clients = static_cast<std::int64_t>(state.range(0));
+  const std::vector<std::string> names = clientNames(static_cast<std::size_t>(clients));
   double slowestMicroseconds = 0;
   for (auto _ : state) {
     MemoryOnlineTracker tracker{std::chrono::milliseconds(2 * kPolls)};
     for (std::int64_t now = 0; now < kPolls; ++now) {
       const auto before = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(tracker.poll(names[now % 1000], TrackerTime(now)));
-      const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - before;
+      benchmark::DoNotOptimize(tracker.poll(names[now % clients], TrackerTime(now)));
+      const std::chrono::duration<double, std::micro> took =
+          std::chrono::steady_clock::now() - before;
       slowestMicroseconds = std::max(slowestMicroseconds, took.count());
     }
   }
@@ -153,7 +156,11 @@ void BM_SlowestPollWhileTheWindowFills(benchmark::State& state) {
 BENCHMARK(BM_SteadyState)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_PollByAClientOnline)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_PollByANewClientWhileOneExpires)->Arg(1000)->Arg(100000)->Arg(1000000);
-BENCHMARK(BM_SlowestPollWhileTheWindowFills)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowestPollWhileTheWindowFills)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
