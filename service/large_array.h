@@ -83,9 +83,7 @@ class LargeArray {
     if (head != 0) {
       ::munmap(raw, head);
     }
-    if (head != kLargePage) {
-      ::munmap(reinterpret_cast<void*>(start + mapped), kLargePage - head);
-    }
+    ::munmap(reinterpret_cast<void*>(start + mapped), kLargePage - head);
     // Advice only: where the system declines, the pages stay small.
     ::madvise(reinterpret_cast<void*>(start), mapped, MADV_HUGEPAGE);
     return reinterpret_cast<T*>(start);

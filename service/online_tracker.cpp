@@ -1,7 +1,7 @@
 #include "service/online_tracker.h"
 
 #include <algorithm>
-#include <utility>
+#include <limits>
 
 namespace varnock::service {
 
