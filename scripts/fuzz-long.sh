@@ -45,7 +45,9 @@ for name in "${targets[@]}"; do
     >"$log" 2>&1
   execs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
   cov=$(grep -E '^#[0-9]+' "$log" | tail -1 | sed -n 's/.*cov: \([0-9]*\).*/\1/p')
-  found=$(find "$crashes" -type f | wc -l)
+  # libFuzzer also keeps units that merely ran slowly (slow-unit-*): they are kept for a look,
+  # not counted as crashes.
+  found=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)
   summary+=("$(printf '%-32s %12s %8s %8s' "$name" "${execs:-?}" "${cov:-?}" "$found")")
   [ "$found" -eq 0 ] || status=1
 done
