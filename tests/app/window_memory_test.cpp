@@ -20,6 +20,7 @@
 #include "app/window_table.h"
 #include "platform/skin/skin_loading.h"
 #include "platform/ui/framework.h"
+#include "tests/tools/windows/window_test_support.h"
 
 namespace varnock {
 namespace {
@@ -47,18 +48,6 @@ HeapUse heapUse() {
     HeapUnlock(heaps[i]);
   }
   return use;
-}
-
-template <typename Done>
-bool pumpUntil(Done done, DWORD milliseconds = 10000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > milliseconds) return false;
-    ui::processPendingMessages();
-    Sleep(1);
-  }
-  ui::processPendingMessages();
-  return true;
 }
 
 // A rows-matching list, so that the acknowledgements window fills its list instead of
@@ -108,7 +97,7 @@ bool cycle(const WindowCase& window) {
   if (!window.open() || !windowSlot(window.slot).live()) return false;
   ui::processPendingMessages();
   windowSlot(window.slot).live()->destroy();
-  return pumpUntil([&] { return windowSlot(window.slot).live() == nullptr; });
+  return test::pumpUntil([&] { return windowSlot(window.slot).live() == nullptr; }, 10000);
 }
 
 TEST_P(WindowMemory, OpeningAndClosingLeavesNothingOnTheHeap) {
