@@ -39,7 +39,7 @@ void LauncherWindow::created() {
   // T1: the online count.
   // Every worker hands its result to this window, which drops it once the launcher is gone.
   ui::startThread([self = ref()] {
-    refreshOnlineCount([&self](const Text& text) {
+    refreshOnlineCount(settings::kServiceBaseUrl, [&self](const Text& text) {
       ui::runOnWindow<LauncherWindow>(
           self, [text](LauncherWindow& w) { w.control("透明标签4").setText(text); });
     });
@@ -51,7 +51,7 @@ void LauncherWindow::created() {
 
   // Both requests below wait here, each bounded by the fetcher's connect, send and receive
   // timeouts.
-  if (!internetReachable()) {
+  if (!internetReachable(settings::kConnectivityProbeUrl)) {
     ui::messageBox("未连接网络或网络不稳定，即将关闭！");
     ui::endProgram();
   }

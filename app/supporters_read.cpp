@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "platform/inet/page_fetcher.h"
 #include "platform/ui/framework.h"
+#include "varnock/settings.h"
 
 namespace varnock {
 
@@ -32,10 +33,10 @@ void startReadingSupportersList() {
   g_state = ReadState::Reading;
   // Without a worker the read happens here: the list is still there before anyone shows it.
   if (!ui::startThread([] {
-        Text text = fetchSupportersList();
-        ui::runOnUiThread([text = std::move(text)]() mutable { listRead(std::move(text)); });
-      }).valid()) {
-    listRead(fetchSupportersList());
+         Text text = fetchSupportersList(settings::kServiceBaseUrl);
+         ui::runOnUiThread([text = std::move(text)]() mutable { listRead(std::move(text)); });
+       }).valid()) {
+    listRead(fetchSupportersList(settings::kServiceBaseUrl));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/framework.h"
 #include "text/files.h"
+#include "varnock/settings.h"
 
 namespace varnock {
 
@@ -66,9 +67,8 @@ void ToolbarWindow::created() {
   // Placement: 300 pixels from the right edge, 1 below the top (not docked yet), by a worker
   // that hands the move to this window's thread.
   ui::startThread([self = ref()] {
-    ui::runOnWindow<ToolbarWindow>(self, [](ToolbarWindow& toolbar) {
-      toolbar.moveTo(ui::screenWidth() - 300, 1);
-    });
+    ui::runOnWindow<ToolbarWindow>(
+        self, [](ToolbarWindow& toolbar) { toolbar.moveTo(ui::screenWidth() - 300, 1); });
   });
 
   // Read once per run, off this thread: the thanks window waits for it.
@@ -85,7 +85,7 @@ void ToolbarWindow::startOnlineCountRefresh() {
   // otherwise pile up behind a slow service.
   if (onlineCountBusy_->exchange(true)) return;
   ui::startThread([self = ref(), busy = onlineCountBusy_] {
-    refreshOnlineCount([&self](const Text& text) {
+    refreshOnlineCount(settings::kServiceBaseUrl, [&self](const Text& text) {
       ui::runOnWindow<ToolbarWindow>(
           self, [text](ToolbarWindow& toolbar) { toolbar.control("透明标签4").setText(text); });
     });

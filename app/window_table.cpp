@@ -3,16 +3,18 @@
 #include <array>
 #include <memory>
 
+#include "app/globals.h"
 #include "app/launcher_window.h"
 #include "app/pending_window.h"
 #include "app/thanks_window.h"
 #include "app/toolbar_window.h"
 #include "tools/amount/amount_window.h"
+#include "tools/atlas/atlas_downloader_window.h"
 #include "tools/formula/formula_window.h"
 #include "tools/marks/mark_transfer_window.h"
 #include "tools/notepad/notepad_window.h"
 #include "tools/pick/pick_box_window.h"
-#include "web/atlas/atlas_downloader_window.h"
+#include "varnock/settings.h"
 
 namespace varnock {
 
@@ -40,7 +42,11 @@ bool openAmountWindow() { return openOnce<AmountWindow>(WindowName::Amount); }
 bool openNotepadWindow() { return openOnce<NotepadWindow>(WindowName::Notepad); }
 bool openMarkTransferWindow() { return openOnce<MarkTransferWindow>(WindowName::MarkTransfer); }
 bool openAtlasDownloaderWindow() {
-  return openOnce<AtlasDownloaderWindow>(WindowName::AtlasDownloader);
+  return windowSlot(WindowName::AtlasDownloader).open([] {
+    return std::make_unique<AtlasDownloaderWindow>(
+        AtlasDownloads{settings::kAtlasSiteBaseUrl, *g_atlasDownloader, g_lastSearchPage,
+                       g_downloadUrl, g_downloadTarget, g_downloadThread});
+  }) != nullptr;
 }
 
 }  // namespace varnock

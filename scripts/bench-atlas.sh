@@ -22,4 +22,4 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 "$root/scripts/in-wine-session.sh" /usr/lib/wine/wine64 \
-  "$root/build/win64/tests/web/atlas/atlas_download_benchmark.exe"
+  "$root/build/win64/tests/tools/atlas/atlas_download_benchmark.exe"

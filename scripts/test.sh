@@ -14,6 +14,9 @@ jobs=$(nproc)
 failed=()
 step() { echo; echo "== $*"; }
 
+step "sources: layers"
+"$root/scripts/check-sources.sh" || failed+=("source checks")
+
 step "native: build"
 if cmake --preset native -DVARNOCK_WERROR=ON >/dev/null && cmake --build --preset native -j "$jobs"; then
   step "native: tests"

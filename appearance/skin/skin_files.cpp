@@ -1,6 +1,6 @@
 #include "appearance/skin/skin_files.h"
 
-#include "appearance/skinlib/skin_format.h"
+#include "appearance/skin/skin_format.h"
 
 namespace varnock {
 

@@ -26,8 +26,8 @@ Bytes plainRequest(const Text& url) {
   return outcome.readFailed ? Bytes() : std::move(outcome.body);
 }
 
-void refreshOnlineCount(const std::function<void(const Text&)>& setLabelText,
-                        const Text& serviceBaseUrl) {
+void refreshOnlineCount(const Text& serviceBaseUrl,
+                        const std::function<void(const Text&)>& setLabelText) {
   const Text page = textFromBytes(plainRequest(serviceBaseUrl + kOnlineCountPath));
   setLabelText(onlineCountLabelText(page));
 }

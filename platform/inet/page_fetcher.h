@@ -6,9 +6,8 @@
 #include <optional>
 
 #include "text/text.h"
-#include "web/fetch/page_request.h"
-#include "varnock/settings.h"
 #include "web/fetch/inet_exchange.h"
+#include "web/fetch/page_request.h"
 
 namespace varnock {
 
@@ -28,17 +27,19 @@ Bytes pageRequest(PageRequest& request);
 // status code is not looked at. Returns within kInetExchangeBoundMs.
 [[nodiscard]] Bytes plainRequest(const Text& url);
 
+// The service's address and the probe's come from the caller, which knows the program's settings.
+
 // Fetches the service's online-count page and hands the label text ("当" ... "线") to
 // setLabelText. Meant for a worker thread; setLabelText is called once, on that thread.
-void refreshOnlineCount(const std::function<void(const Text&)>& setLabelText,
-                        const Text& serviceBaseUrl = settings::kServiceBaseUrl);
+void refreshOnlineCount(const Text& serviceBaseUrl,
+                        const std::function<void(const Text&)>& setLabelText);
 
 // The service's supporters list as text; empty when it cannot be read.
-[[nodiscard]] Text fetchSupportersList(const Text& serviceBaseUrl = settings::kServiceBaseUrl);
+[[nodiscard]] Text fetchSupportersList(const Text& serviceBaseUrl);
 
 // The start-up connection test: the system reports a connection, a session with the agent
 // "test" and the system's proxy settings opens, and probeUrl answers a request that bypasses
 // the cache. Bounded by the same timeouts as every other request.
-[[nodiscard]] bool internetReachable(const Text& probeUrl = settings::kConnectivityProbeUrl);
+[[nodiscard]] bool internetReachable(const Text& probeUrl);
 
 }  // namespace varnock

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "appearance/skinlib/skin_library_image.h"
+#include "platform/skinlib/skin_library_image.h"
 #include "platform/module/system_module_platform.h"
 #include "platform/shadow/window_shadow.h"
 

@@ -13,7 +13,7 @@
 
 #include "appearance/skin/skin_apply.h"
 #include "appearance/skin/skin_files.h"
-#include "appearance/skinlib/skin_format.h"
+#include "appearance/skin/skin_format.h"
 #include "forms/pending_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"

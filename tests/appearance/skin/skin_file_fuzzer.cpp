@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "appearance/skinlib/skin_format.h"
+#include "appearance/skin/skin_format.h"
 
 namespace {
 

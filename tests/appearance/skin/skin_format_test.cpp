@@ -1,5 +1,5 @@
 // Reading skin files and turning their colours.
-#include "appearance/skinlib/skin_format.h"
+#include "appearance/skin/skin_format.h"
 
 #include <gtest/gtest.h>
 

@@ -155,12 +155,10 @@ const Client kClients[] = {
      [](const Text& base) {
        Result r;
        int calls = 0;
-       refreshOnlineCount(
-           [&](const Text& label) {
-             r.status = label;
-             ++calls;
-           },
-           base);
+       refreshOnlineCount(base, [&](const Text& label) {
+         r.status = label;
+         ++calls;
+       });
        if (calls != 1) r.status = "label set " + std::to_string(calls) + " times";
        return r;
      }},

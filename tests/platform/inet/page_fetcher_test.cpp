@@ -265,7 +265,7 @@ TEST(PageFetcherOverWinInet, FetchPageGivesUpOnASilentServerWithItsOwnBounds) {
 
 TEST(PageFetcherOverWinInet, OnlineCountLabelWhenTheServiceIsAway) {
   Text label = "在线人数";
-  refreshOnlineCount([&label](const Text& text) { label = text; }, kClosedBase);
+  refreshOnlineCount(kClosedBase, [&label](const Text& text) { label = text; });
   EXPECT_EQ(label, "当线");
 }
 

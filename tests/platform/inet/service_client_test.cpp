@@ -29,7 +29,7 @@ Text sampleFile(const char* relative) {
 
 TEST(ServiceOverWinInet, OnlineCountLabelShowsTheServicePhrase) {
   Text label = "在线人数";
-  refreshOnlineCount([&label](const Text& text) { label = text; }, kService);
+  refreshOnlineCount(kService, [&label](const Text& text) { label = text; });
   EXPECT_EQ(label, "当前有1人在线");
 }
 
@@ -39,7 +39,7 @@ TEST(ServiceOverWinInet, SeveralRefreshesAtOnceEachGetThePhrase) {
   std::vector<std::thread> workers;
   for (Text& label : labels) {
     workers.emplace_back(
-        [&label] { refreshOnlineCount([&label](const Text& text) { label = text; }, kService); });
+        [&label] { refreshOnlineCount(kService, [&label](const Text& text) { label = text; }); });
   }
   for (std::thread& worker : workers) {
     worker.join();

@@ -9,8 +9,8 @@
 
 #include "appearance/module/memory_module.h"
 #include "appearance/skin/skin_files.h"
-#include "appearance/skinlib/skin_format.h"
-#include "appearance/skinlib/skin_library_image.h"
+#include "appearance/skin/skin_format.h"
+#include "platform/skinlib/skin_library_image.h"
 #include "platform/module/system_module_platform.h"
 #include "platform/skin/skin_loading.h"
 

@@ -1,6 +1,6 @@
-#include "appearance/skinlib/system_colours.h"
+#include "platform/skinlib/system_colours.h"
 
-#include "appearance/skinlib/skin_state.h"
+#include "platform/skinlib/skin_state.h"
 
 namespace varnock::skinlib {
 

@@ -3,7 +3,7 @@
 // skin) uses it.
 #include <windows.h>
 
-#include "appearance/skinlib/skin_format.h"
+#include "appearance/skin/skin_format.h"
 #include "platform/base/gdi_owners.h"
 
 namespace varnock::skinlib {

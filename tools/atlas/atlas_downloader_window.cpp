@@ -1,8 +1,7 @@
-#include "web/atlas/atlas_downloader_window.h"
+#include "tools/atlas/atlas_downloader_window.h"
 
 #include <atomic>
 
-#include "app/globals.h"
 #include "forms/atlas_downloader_form.h"
 #include "platform/base/system_info.h"
 #include "platform/inet/page_fetcher.h"
@@ -12,7 +11,6 @@
 #include "platform/winhttp/web_request.h"
 #include "text/codepage.h"
 #include "text/files.h"
-#include "varnock/settings.h"
 #include "web/atlas/atlas_pages.h"
 
 namespace varnock {
@@ -21,6 +19,7 @@ namespace varnock {
 // hands what it has to show to the window's thread through `window`.
 struct AtlasDownloadJob {
   ui::WindowRef window;
+  ResumableDownloader* downloader = nullptr;
   std::atomic<bool> cancelled{false};
   std::atomic<bool> ended{false};
   Text url;
@@ -66,7 +65,7 @@ Text failureText(const ResumableDownloader& downloader) {
 
 void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
   postToWindow(job, [](AtlasDownloaderWindow& w) { w.control("进度条_下载进度").setProgress(0); });
-  ResumableDownloader& downloader = *g_atlasDownloader;
+  ResumableDownloader& downloader = *job->downloader;
   auto end = [&job](bool done, const Text& outcome) {
     job->ended = true;
     const Text shown = job->name + "  " + outcome;
@@ -107,7 +106,8 @@ void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
 
 }  // namespace
 
-AtlasDownloaderWindow::AtlasDownloaderWindow() : Window(forms::atlasDownloaderForm()) {
+AtlasDownloaderWindow::AtlasDownloaderWindow(const AtlasDownloads& downloads)
+    : Window(forms::atlasDownloaderForm()), downloads_(downloads) {
   onCreated = [this] { control("超级列表框_搜索").focus(); };
   onCloseQuery = [this] { return queryClose(); };
   control("编辑框_搜索").onFocus = [this] { onSearchBoxFocus(); };
@@ -127,19 +127,19 @@ void AtlasDownloaderWindow::onSearchClicked() {
     ui::messageBox("搜索不能为空!");
     return;
   }
-  const Text url = atlas::searchUrl(settings::kAtlasSiteBaseUrl, control("编辑框_搜索").text());
-  g_lastSearchPage = webRequest({.url = url});
+  const Text url = atlas::searchUrl(downloads_.siteBaseUrl, control("编辑框_搜索").text());
+  downloads_.lastSearchPage = webRequest({.url = url});
   const Text searchText = control("编辑框_搜索").text();
   if (searchText.empty()) {
     ui::messageBox("搜索内容不能为空！");
     return;
   }
-  if (atlas::saysNoResult(g_lastSearchPage)) {
+  if (atlas::saysNoResult(downloads_.lastSearchPage)) {
     ui::messageBox(atlas::noResultMessage(searchText));
     return;
   }
   control("超级列表框_搜索").clearItems();
-  fillResults(g_lastSearchPage);
+  fillResults(downloads_.lastSearchPage);
 }
 
 int AtlasDownloaderWindow::fillResults(const Text& page) {
@@ -181,14 +181,15 @@ void AtlasDownloaderWindow::onResultDoubleClicked() {
   control("编辑框2").setText(link);
   control("透明标签2").setText(name);
 
-  g_downloadUrl = link;
-  g_downloadTarget = atlas::atlasTarget(programFolder(), link);
+  downloads_.url = link;
+  downloads_.target = atlas::atlasTarget(programFolder(), link);
   job_ = std::make_shared<AtlasDownloadJob>();
   job_->window = ref();
-  job_->url = g_downloadUrl;
-  job_->target = g_downloadTarget;
+  job_->downloader = &downloads_.downloader;
+  job_->url = downloads_.url;
+  job_->target = downloads_.target;
   job_->name = name;
-  g_downloadThread = ui::startThread([job = job_] { downloadWorker(job); });
+  downloads_.thread = ui::startThread([job = job_] { downloadWorker(job); });
 
   list.setEnabled(false);
   control("选择夹1").setCurrentPage(1);
@@ -220,7 +221,7 @@ bool AtlasDownloaderWindow::queryClose() {
   if (answer != ui::kAnswerOk) return false;
   if (job_ && !job_->ended) {
     job_->cancelled = true;
-    g_atlasDownloader->stop();
+    downloads_.downloader.stop();
   }
   return true;
 }

@@ -9,9 +9,9 @@
 #include <new>
 #include <utility>
 
-#include "appearance/skinlib/skin_format.h"
-#include "appearance/skinlib/skin_state.h"
-#include "appearance/skinlib/system_colours.h"
+#include "appearance/skin/skin_format.h"
+#include "platform/skinlib/skin_state.h"
+#include "platform/skinlib/system_colours.h"
 
 using namespace varnock::skinformat;
 using namespace varnock::skinlib;

@@ -4,16 +4,29 @@
 
 #include <memory>
 
+#include "platform/ui/framework.h"
 #include "platform/ui/window.h"
 #include "text/text.h"
 
 namespace varnock {
 
+class ResumableDownloader;
 struct AtlasDownloadJob;
+
+// What the program hands the window: the site it searches, its downloader (which outlives every
+// window) and the program-wide records of the last search and download.
+struct AtlasDownloads {
+  Text siteBaseUrl;
+  ResumableDownloader& downloader;
+  Text& lastSearchPage;
+  Text& url;
+  Text& target;
+  ui::ThreadHandle& thread;
+};
 
 class AtlasDownloaderWindow : public ui::Window {
  public:
-  AtlasDownloaderWindow();
+  explicit AtlasDownloaderWindow(const AtlasDownloads& downloads);
   ~AtlasDownloaderWindow() override;
 
   // What the worker hands to the window.
@@ -33,6 +46,7 @@ class AtlasDownloaderWindow : public ui::Window {
   void onResultDoubleClicked();
   bool queryClose();  // the window's onCloseQuery
 
+  AtlasDownloads downloads_;
   std::shared_ptr<AtlasDownloadJob> job_;  // the running download, null when none
   bool resolving_ = false;
 };
