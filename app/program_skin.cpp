@@ -5,8 +5,7 @@
 namespace varnock {
 
 int applySkin(int skinNumber, ui::WindowHandle window, WindowShadow shadow, int variant,
-              int shadowSize, std::uint32_t shadowColour, int hue, int saturation,
-              int brightness) {
+              int shadowSize, std::uint32_t shadowColour, int hue, int saturation, int brightness) {
   const SkinContext context{g_skinModule.get(), &g_skinData, &g_skinPassword};
   return applySkin(context, skinNumber, window, shadow, variant, shadowSize, shadowColour, hue,
                    saturation, brightness);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks of the source tree that need no build, run by the test command before the builds.
+# Checks of the source tree that need no build, run by the test command before the builds:
+# the layers below, the format (the repository's .clang-format; forms/ keeps its own) and no
+# `if(NOT TARGET ...)` guards in CMake, which hide a missing library instead of failing.
 # Prints every fault it finds and exits non-zero when there is one.
 #
 # The program's folders form layers; a folder includes only its own headers and those of the
@@ -71,5 +73,17 @@ for layer in text web appearance platform forms tools app; do
   fi
 done
 
+# Format: every C and C++ source as clang-format leaves it.
+while IFS= read -r line; do
+  fault "format: $line"
+done < <(git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp' '*.c' \
+           | xargs -0 -r -n 40 -P 4 clang-format --dry-run 2>&1 | grep -E '^[^ ]+:[0-9]+:[0-9]+: ')
+
+while IFS=: read -r file line text; do
+  fault "$file:$line: a guard on a missing target; name the tree instead: $text"
+done < <(git ls-files -z --cached --others --exclude-standard -- '*CMakeLists.txt' '*.cmake' \
+           | xargs -0 -r grep -snHiE '^[[:space:]]*(else)?if[[:space:]]*\(.*\bNOT[[:space:]]+TARGET\b' \
+           || true)
+
 [ "$faults" -eq 0 ] || { echo "check-sources: $faults fault(s)"; exit 1; }
-echo "check-sources: layers hold"
+echo "check-sources: layers hold, format clean, no target guards"

@@ -14,7 +14,7 @@ jobs=$(nproc)
 failed=()
 step() { echo; echo "== $*"; }
 
-step "sources: layers"
+step "sources: layers, format, CMake guards"
 "$root/scripts/check-sources.sh" || failed+=("source checks")
 
 step "native: build"

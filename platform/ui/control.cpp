@@ -10,7 +10,6 @@
 
 namespace varnock::ui {
 
-
 namespace {
 
 const ControlRow& emptyRow() {

@@ -13,8 +13,8 @@
 namespace varnock::ui::detail {
 
 void reportUnknownControl(std::string_view windowKey, std::string_view name) {
-  const std::wstring what = L"Varnock: window " + toWide(windowKey) + L" has no control \"" +
-                            toWide(name) + L"\"\n";
+  const std::wstring what =
+      L"Varnock: window " + toWide(windowKey) + L" has no control \"" + toWide(name) + L"\"\n";
   OutputDebugStringW(what.c_str());
 #ifdef VARNOCK_CHECKED_CONTROL_NAMES
   // Checked builds (every test tree) stop at once, so a mistyped name cannot pass a test. The
@@ -32,9 +32,9 @@ void reportUnknownControl(std::string_view windowKey, std::string_view name) {
   // The shipped program goes on with an inert control, and says so once per name.
   static std::set<std::string> shown;
   if (!shown.insert(std::string(windowKey) + '/' + std::string(name)).second) return;
-  messageBox("程序内部错误：窗口 " + std::string(windowKey) + " 没有控件“" + std::string(name) +
-                  "”。",
-              {.icon = MessageIcon::Error});
+  messageBox(
+      "程序内部错误：窗口 " + std::string(windowKey) + " 没有控件“" + std::string(name) + "”。",
+      {.icon = MessageIcon::Error});
 #endif
 }
 

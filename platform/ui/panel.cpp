@@ -163,9 +163,8 @@ HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, i
   auto panel = std::make_unique<Panel>();
   panel->control = control;
   if (!bitmapName.empty()) {
-    panel->bitmap.reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                        bitmapName.c_str(), IMAGE_BITMAP, 0, 0,
-                                                        LR_CREATEDIBSECTION)));
+    panel->bitmap.reset(static_cast<HBITMAP>(LoadImageW(
+        GetModuleHandleW(nullptr), bitmapName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   }
   // The panel's window owns the state from WM_NCCREATE on, and deletes it on WM_NCDESTROY.
   HWND hwnd = CreateWindowExW(0, kPanelClass, L"", style, left, top, width, height, parent,

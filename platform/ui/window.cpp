@@ -16,7 +16,6 @@
 
 namespace varnock::ui {
 
-
 struct WindowAccess {
   static LRESULT handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void gone(Window& w);

@@ -75,9 +75,7 @@ TEST(ToolbarWithService, ShowsTheServicesOnlineCount) {
   EXPECT_EQ(onlineCountAfterARefresh(), "当前有1人在线");
 }
 
-TEST(ToolbarWithoutService, KeepsAnEmptySupportersList) {
-  EXPECT_EQ(supportersListOnceRead(), "");
-}
+TEST(ToolbarWithoutService, KeepsAnEmptySupportersList) { EXPECT_EQ(supportersListOnceRead(), ""); }
 
 TEST(ToolbarWithoutService, ShowsTheBareOnlineCountPhrase) {
   EXPECT_EQ(onlineCountAfterARefresh(), "当线");

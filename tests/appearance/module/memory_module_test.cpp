@@ -489,7 +489,8 @@ TEST(MemoryModuleTest, MovingHandsTheImageOverAndLeavesTheSourceEmpty) {
   MemoryModule moved = std::move(module);
   EXPECT_EQ(moved.imageBase(), base);
   EXPECT_EQ(moved.findExport("1"), first);
-  EXPECT_EQ(module.imageBase(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from module is empty
+  EXPECT_EQ(module.imageBase(),
+            0u);  // NOLINT(bugprone-use-after-move): a moved-from module is empty
   EXPECT_EQ(module.findExport("1"), 0u);
   // Freeing the moved-from module does not touch the image it handed over.
   EXPECT_TRUE(module.freeImage());

@@ -536,9 +536,8 @@ TEST_F(FormWindowTest, WorkerResultsReachALiveWindowAndAreDroppedForAGoneOne) {
   window->destroy();
   EXPECT_EQ(ref.get(), nullptr);
   bool ran = false;
-  ThreadHandle late = startThread([ref, &ran] {
-    runOnWindow<Window>(ref, [&ran](Window&) { ran = true; });
-  });
+  ThreadHandle late =
+      startThread([ref, &ran] { runOnWindow<Window>(ref, [&ran](Window&) { ran = true; }); });
   ASSERT_TRUE(late.waitFor(5000));
   bool drained = false;
   ASSERT_TRUE(runOnUiThread([&drained] { drained = true; }));
