@@ -4,6 +4,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -204,6 +205,13 @@ bool ResumableDownloader::finish(DownloadEnd end, bool result) {
   return result;
 }
 
+// The WinInet handles of one download: closed in reverse order on every way out.
+struct ResumableDownloader::Exchange {
+  UniqueInternet session;
+  UniqueInternet connection;
+  UniqueInternet request;
+};
+
 bool ResumableDownloader::download(const Callback& progressCallback, const Callback& stopCallback) {
   running_ = true;
   stopRequested_ = false;
@@ -220,71 +228,82 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
     file = static_cast<HANDLE>(file_.get());
   }
 
+  Exchange exchange;
+  const std::int64_t offset = downloaded_;
+  bool rewrite = false;
+  std::optional<DownloadEnd> end = openSession(exchange);
+  if (!end) end = sendFollowingRedirects(exchange, download::requestHeaders(offset));
+  if (!end) end = judgeResponse(exchange, offset, rewrite);
+  if (end) return finish(*end, *end == DownloadEnd::Done);
+  return receiveBody(exchange, file, rewrite, progressCallback, stopCallback);
+}
+
+std::optional<DownloadEnd> ResumableDownloader::openSession(Exchange& exchange) const {
   DWORD state = 0;
   InternetGetConnectedState(&state, 0);
   const DWORD access = (state & INTERNET_CONNECTION_PROXY)
                            ? INTERNET_OPEN_TYPE_PRECONFIG
                            : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
   const Text agent = "Agent" + std::to_string(GetTickCount());
-  UniqueInternet session(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
-  if (!session) return finish(DownloadEnd::NoSession, false);
-  boundWaits(session.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+  exchange.session.reset(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
+  if (!exchange.session) return DownloadEnd::NoSession;
+  boundWaits(exchange.session.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+  return std::nullopt;
+}
 
+std::optional<DownloadEnd> ResumableDownloader::sendFollowingRedirects(Exchange& exchange,
+                                                                       const Text& headers) {
   // A connection and a request of their own (rather than one call that opens the URL), so
   // that each handle gets its bounds before anything waits on the network. WinInet under wine
   // follows a redirect loop without end, so redirects are followed here.
   UrlParts parts;
-  if (!crackUrl(requestUrl_, parts)) return finish(DownloadEnd::NoAnswer, false);
-  const std::int64_t offset = downloaded_;
-  const Text headers = download::requestHeaders(offset);
-  UniqueInternet connection;
-  UniqueInternet request;
+  if (!crackUrl(requestUrl_, parts)) return DownloadEnd::NoAnswer;
   for (int hop = 0;; ++hop) {
-    request.reset();
-    connection.reset(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr,
-                                      nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return finish(DownloadEnd::NoAnswer, false);
-    boundWaits(connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+    exchange.request.reset();
+    exchange.connection.reset(InternetConnectA(exchange.session.get(), parts.host.c_str(),
+                                               parts.port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
+                                               0, 0));
+    if (!exchange.connection) return DownloadEnd::NoAnswer;
+    boundWaits(exchange.connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_AUTO_REDIRECT |
                         (parts.secure ? INTERNET_FLAG_SECURE : 0);
-    request.reset(HttpOpenRequestA(connection.get(), "GET", parts.path.c_str(), nullptr, nullptr,
-                                   nullptr, flags, 0));
-    if (!request) return finish(DownloadEnd::NoAnswer, false);
-    boundWaits(request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
-    if (!HttpSendRequestA(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
-                          nullptr, 0)) {
-      return finish(DownloadEnd::NoAnswer, false);
+    exchange.request.reset(HttpOpenRequestA(exchange.connection.get(), "GET", parts.path.c_str(),
+                                            nullptr, nullptr, nullptr, flags, 0));
+    if (!exchange.request) return DownloadEnd::NoAnswer;
+    boundWaits(exchange.request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+    if (!HttpSendRequestA(exchange.request.get(), headers.c_str(),
+                          static_cast<DWORD>(headers.size()), nullptr, 0)) {
+      return DownloadEnd::NoAnswer;
     }
-    lastStatus_ = queryStatus(request.get());
-    if (!isRedirect(lastStatus_)) break;
+    lastStatus_ = queryStatus(exchange.request.get());
+    if (!isRedirect(lastStatus_)) return std::nullopt;
     if (hop >= kDownloadMaxRedirects ||
-        !followLocation(queryHeader(request.get(), HTTP_QUERY_LOCATION), parts)) {
-      return finish(DownloadEnd::Refused, false);
+        !followLocation(queryHeader(exchange.request.get(), HTTP_QUERY_LOCATION), parts)) {
+      return DownloadEnd::Refused;
     }
   }
+}
+
+std::optional<DownloadEnd> ResumableDownloader::judgeResponse(const Exchange& exchange,
+                                                              std::int64_t offset, bool& rewrite) {
+  HINTERNET request = exchange.request.get();
   // Bytes that are not HTTP at all come through WinInet as a made-up "200 OK" without a single
   // header line, whose body is all of them.
-  if (!hasHeaderLines(queryHeader(request.get(), HTTP_QUERY_RAW_HEADERS_CRLF))) {
-    return finish(DownloadEnd::Refused, false);
+  if (!hasHeaderLines(queryHeader(request, HTTP_QUERY_RAW_HEADERS_CRLF))) {
+    return DownloadEnd::Refused;
   }
   const std::optional<std::int64_t> length =
-      download::parseLength(queryHeader(request.get(), HTTP_QUERY_CONTENT_LENGTH));
-  const Text contentRange = queryHeader(request.get(), HTTP_QUERY_CONTENT_RANGE);
-  bool rewrite = false;
-  const auto emptyFile = [&] {
-    LARGE_INTEGER start{};
-    rewrite = false;
-    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  };
+      download::parseLength(queryHeader(request, HTTP_QUERY_CONTENT_LENGTH));
+  const Text contentRange = queryHeader(request, HTTP_QUERY_CONTENT_RANGE);
   switch (download::decideResponse(lastStatus_, contentRange, offset)) {
     case download::ResponseAction::Refuse:
-      return finish(DownloadEnd::Refused, false);
+      return DownloadEnd::Refused;
     case download::ResponseAction::AlreadyComplete:
       total_ = offset;
       lengthAnnounced_ = true;
       startTime_ = unixSeconds();
-      return finish(DownloadEnd::Done, true);
+      return DownloadEnd::Done;
     case download::ResponseAction::Restart:
       // The file is emptied once the new body is in hand: an answer that brings nothing keeps
       // the bytes of the earlier download.
@@ -297,7 +316,19 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
   lengthAnnounced_ = length.has_value();
   total_ = length.value_or(0) + downloaded_;
   startTime_ = unixSeconds();
+  return std::nullopt;
+}
 
+bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle, bool rewrite,
+                                      const Callback& progressCallback,
+                                      const Callback& stopCallback) {
+  HINTERNET request = exchange.request.get();
+  HANDLE file = static_cast<HANDLE>(fileHandle);
+  const auto emptyFile = [&] {
+    LARGE_INTEGER start{};
+    rewrite = false;
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  };
   std::vector<char> block(download::kBlockSize);
   ULONGLONG windowStart = GetTickCount64();
   std::int64_t windowBytes = 0;
@@ -310,19 +341,21 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
     // Only what has arrived is read: a read of a whole block waits until the block is full,
     // however slowly the server sends.
     DWORD available = 0;
-    if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
+    if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
       return finish(DownloadEnd::Interrupted, false);
     }
     // Nothing beyond the announced length reaches the file.
     DWORD want = available == 0 ? 1 : std::min<DWORD>(available, static_cast<DWORD>(block.size()));
-    if (length) want = static_cast<DWORD>(std::min<std::int64_t>(want, total_ - downloaded_));
+    if (lengthAnnounced_) {
+      want = static_cast<DWORD>(std::min<std::int64_t>(want, total_ - downloaded_));
+    }
     DWORD read = 0;
-    if (want > 0 && !InternetReadFile(request.get(), block.data(), want, &read)) {
+    if (want > 0 && !InternetReadFile(request, block.data(), want, &read)) {
       return finish(DownloadEnd::Interrupted, false);
     }
     if (read == 0) {
       // The body ended: complete only when every announced byte is in the file.
-      const bool complete = !length || downloaded_ == total_;
+      const bool complete = !lengthAnnounced_ || downloaded_ == total_;
       if (complete && rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
       return finish(complete ? DownloadEnd::Done : DownloadEnd::Interrupted, complete);
     }

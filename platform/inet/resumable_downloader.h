@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "platform/base/unique_handle.h"
 #include "text/date_time.h"
@@ -105,8 +106,19 @@ class ResumableDownloader {
   void setTimeouts(int connectMs, int sendMs, int receiveMs);
 
  private:
+  struct Exchange;
+
   bool openTarget(const Text& targetFile);
   bool finish(DownloadEnd end, bool result);
+  // The steps of download(). The first three give the way the download ends early, if it does.
+  std::optional<DownloadEnd> openSession(Exchange& exchange) const;
+  std::optional<DownloadEnd> sendFollowingRedirects(Exchange& exchange, const Text& headers);
+  // Decides what the response does to the file: kept and appended to, or rewritten from its
+  // start (`rewrite`); sets the announced length.
+  std::optional<DownloadEnd> judgeResponse(const Exchange& exchange, std::int64_t offset,
+                                           bool& rewrite);
+  bool receiveBody(const Exchange& exchange, void* file, bool rewrite,
+                   const Callback& progressCallback, const Callback& stopCallback);
 
   static void closeFile(void* file);
   UniqueHandle<void*, closeFile> file_;  // the open target (a HANDLE); none when not prepared

@@ -20,6 +20,16 @@ struct WindowAccess {
   static LRESULT handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void gone(Window& w);
   static void attach(Window& w, HWND hwnd) { w.handle_ = hwnd; }
+
+  // The parts of handle(). Each returns the message's result when it takes the message, and
+  // nothing when the default handling follows.
+  static std::optional<LRESULT> frameMessage(const Window& w, HWND hwnd, UINT message,
+                                             WPARAM wParam, LPARAM lParam);
+  static std::optional<LRESULT> command(Window& w, WPARAM wParam, LPARAM lParam);
+  static std::optional<LRESULT> notification(Window& w, LPARAM lParam);
+  static std::optional<LRESULT> controlColour(Window& w, WPARAM wParam, LPARAM lParam);
+  static void filesDropped(Window& w, HDROP drop);
+  static void destroyed(Window& w, HWND hwnd);
 };
 
 namespace {
@@ -386,7 +396,8 @@ void WindowAccess::gone(Window& w) {
   if (w.ownedByFramework_) detail::deleteWhenIdle(&w);
 }
 
-LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> WindowAccess::frameMessage(const Window& w, HWND hwnd, UINT message,
+                                                  WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEACTIVATE:
       if (isPanel(w.form_.window)) return MA_NOACTIVATE;
@@ -400,142 +411,180 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       }
       break;
     case WM_NCHITTEST: {
-      LRESULT hit = DefWindowProcW(hwnd, message, wParam, lParam);
+      const LRESULT hit = DefWindowProcW(hwnd, message, wParam, lParam);
       if (w.form_.window.frame == Frame::None && hit == HTCLIENT) return HTCAPTION;
       return hit;
     }
-    case WM_COMMAND: {
-      if (!lParam) break;
-      Control* c = w.controlById(LOWORD(wParam));
-      if (!c) break;
-      const WORD code = HIWORD(wParam);
-      switch (c->kind()) {
-        case ControlKind::Button:
-        case ControlKind::CheckBox:
-          if (code == BN_CLICKED) fire(c->onClicked);
-          break;
-        case ControlKind::RadioButton:
-          if (code == BN_CLICKED) {
-            c->setChecked(true);
-            fire(c->onClicked);
-          }
-          break;
-        case ControlKind::Label:
-        case ControlKind::TransparentLabel:
-          if (code == STN_CLICKED) fire(c->onClicked);
-          break;
-        case ControlKind::Edit:
-        case ControlKind::MultiLineEdit:
-          if (code == EN_CHANGE) fire(c->onChanged);
-          if (code == EN_SETFOCUS) fire(c->onFocus);
-          break;
-        case ControlKind::ComboBox:
-          if (code == CBN_SELCHANGE) fire(c->onChanged);
-          break;
-        case ControlKind::FileListBox:
-          if (code == LBN_DBLCLK) fire(c->onDoubleClick);
-          if (code == LBN_SELCHANGE) fire(c->onChanged);
-          break;
-        case ControlKind::RollDownMenu:
-          if (code == detail::kRollMenuChosen)
-            fire(c->onItemChosen, c->currentGroup(), c->currentItem());
-          break;
-        default:
-          break;
-      }
-      return 0;
-    }
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      Control* c = w.controlById(static_cast<int>(header->idFrom));
-      if (!c) break;
-      if (c->kind() == ControlKind::TabControl && header->code == TCN_SELCHANGE) {
-        const int page = c->currentPage();
-        c->setCurrentPage(page);  // shows the page's panel
-        fire(c->onPageChanged, page);
-        return 0;
-      }
-      if (c->kind() == ControlKind::ListView) {
-        if (header->code == NM_DBLCLK) fire(c->onDoubleClick);
-        if (header->code == LVN_ITEMCHANGED) {
-          const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-          if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) fire(c->onChanged);
-        }
-        return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> WindowAccess::command(Window& w, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return std::nullopt;
+  Control* c = w.controlById(LOWORD(wParam));
+  if (!c) return std::nullopt;
+  const WORD code = HIWORD(wParam);
+  switch (c->kind()) {
+    case ControlKind::Button:
+    case ControlKind::CheckBox:
+      if (code == BN_CLICKED) fire(c->onClicked);
+      break;
+    case ControlKind::RadioButton:
+      if (code == BN_CLICKED) {
+        c->setChecked(true);
+        fire(c->onClicked);
       }
       break;
+    case ControlKind::Label:
+    case ControlKind::TransparentLabel:
+      if (code == STN_CLICKED) fire(c->onClicked);
+      break;
+    case ControlKind::Edit:
+    case ControlKind::MultiLineEdit:
+      if (code == EN_CHANGE) fire(c->onChanged);
+      if (code == EN_SETFOCUS) fire(c->onFocus);
+      break;
+    case ControlKind::ComboBox:
+      if (code == CBN_SELCHANGE) fire(c->onChanged);
+      break;
+    case ControlKind::FileListBox:
+      if (code == LBN_DBLCLK) fire(c->onDoubleClick);
+      if (code == LBN_SELCHANGE) fire(c->onChanged);
+      break;
+    case ControlKind::RollDownMenu:
+      if (code == detail::kRollMenuChosen) {
+        fire(c->onItemChosen, c->currentGroup(), c->currentItem());
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+std::optional<LRESULT> WindowAccess::notification(Window& w, LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  Control* c = w.controlById(static_cast<int>(header->idFrom));
+  if (!c) return std::nullopt;
+  if (c->kind() == ControlKind::TabControl && header->code == TCN_SELCHANGE) {
+    const int page = c->currentPage();
+    c->setCurrentPage(page);  // shows the page's panel
+    fire(c->onPageChanged, page);
+    return 0;
+  }
+  if (c->kind() == ControlKind::ListView) {
+    if (header->code == NM_DBLCLK) fire(c->onDoubleClick);
+    if (header->code == LVN_ITEMCHANGED) {
+      const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+      if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) fire(c->onChanged);
     }
+    return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> WindowAccess::controlColour(Window& w, WPARAM wParam, LPARAM lParam) {
+  Control* c = w.controlById(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+  if (!c) return std::nullopt;
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  const COLORREF text = c->textColor_ == kNoColor ? GetSysColor(COLOR_WINDOWTEXT) : c->textColor_;
+  if (c->kind() == ControlKind::TransparentLabel) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, text);
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+  }
+  if (c->textColor_ != kNoColor) {
+    SetTextColor(dc, text);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  return std::nullopt;
+}
+
+void WindowAccess::filesDropped(Window& w, HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back(fromWide(path));
+  }
+  DragFinish(drop);
+  for (auto& control : w.controls_) {
+    if (control->kind() == ControlKind::DropTarget) {
+      fire(control->onDropFiles, std::cref(paths));
+      break;
+    }
+  }
+}
+
+void WindowAccess::destroyed(Window& w, HWND hwnd) {
+  fire(w.onDestroy);
+  for (int id : w.hotKeys_) UnregisterHotKey(hwnd, id);
+  w.hotKeys_.clear();
+  w.removeTrayIcon();
+  for (auto& control : w.controls_) {
+    if (control->kind() == ControlKind::Timer) {
+      KillTimer(hwnd, static_cast<UINT_PTR>(control->id()));
+    }
+  }
+}
+
+LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::optional<LRESULT> result;
+  switch (message) {
+    case WM_MOUSEACTIVATE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCHITTEST:
+      result = frameMessage(w, hwnd, message, wParam, lParam);
+      break;
+    case WM_COMMAND:
+      result = command(w, wParam, lParam);
+      break;
+    case WM_NOTIFY:
+      result = notification(w, lParam);
+      break;
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-      Control* c = w.controlById(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
-      if (!c) break;
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const COLORREF text =
-          c->textColor_ == kNoColor ? GetSysColor(COLOR_WINDOWTEXT) : c->textColor_;
-      if (c->kind() == ControlKind::TransparentLabel) {
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, text);
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-      }
-      if (c->textColor_ != kNoColor) {
-        SetTextColor(dc, text);
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      }
+    case WM_CTLCOLORBTN:
+      result = controlColour(w, wParam, lParam);
       break;
-    }
     case WM_TIMER: {
       Control* c = w.controlById(static_cast<int>(wParam));
       if (c && c->kind() == ControlKind::Timer) {
         fire(c->onTick);
-        return 0;
+        result = 0;
       }
       break;
     }
-    case WM_DROPFILES: {
-      HDROP drop = reinterpret_cast<HDROP>(wParam);
-      std::vector<std::string> paths;
-      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-      for (UINT i = 0; i < count; ++i) {
-        std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-        paths.push_back(fromWide(path));
-      }
-      DragFinish(drop);
-      for (auto& control : w.controls_) {
-        if (control->kind() == ControlKind::DropTarget) {
-          fire(control->onDropFiles, std::cref(paths));
-          break;
-        }
-      }
-      return 0;
-    }
+    case WM_DROPFILES:
+      filesDropped(w, reinterpret_cast<HDROP>(wParam));
+      result = 0;
+      break;
     case WM_HOTKEY:
       fire(w.onHotKey, static_cast<int>(wParam));
-      return 0;
+      result = 0;
+      break;
     case detail::kTrayMessage:
       if (const auto action = trayAction(lParam)) fire(w.onTrayAction, *action);
-      return 0;
+      result = 0;
+      break;
     case WM_SIZE:
       fire(w.onSized);
-      return 0;
+      result = 0;
+      break;
     case WM_CLOSE:
-      if (w.onCloseQuery && !w.onCloseQuery()) return 0;
+      if (w.onCloseQuery && !w.onCloseQuery()) result = 0;
       break;
     case WM_DESTROY:
-      fire(w.onDestroy);
-      for (int id : w.hotKeys_) UnregisterHotKey(hwnd, id);
-      w.hotKeys_.clear();
-      w.removeTrayIcon();
-      for (auto& control : w.controls_) {
-        if (control->kind() == ControlKind::Timer)
-          KillTimer(hwnd, static_cast<UINT_PTR>(control->id()));
-      }
-      return 0;
+      destroyed(w, hwnd);
+      result = 0;
+      break;
     default:
       break;
   }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  return result ? *result : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void deleteFont(FontHandle font) { deleteGdiObject(font); }

@@ -26,71 +26,70 @@ class CloseOnExit {
   HttpPlatform& platform_;
 };
 
-}  // namespace
+// Each platform step is followed by a turn of the calling thread's window events, so the
+// calling window repaints and takes input while the request runs.
+bool step(HttpPlatform& platform, bool ok) {
+  platform.processPendingEvents();
+  return ok;
+}
 
-Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequestOutput& out) {
-  CloseOnExit closer(platform);
-
-  // Each platform step is followed by a turn of the calling thread's window events, so the
-  // calling window repaints and takes input while the request runs.
-  auto step = [&platform](bool ok) {
-    platform.processPendingEvents();
-    return ok;
-  };
-  auto fail = [&out](const char* statusText) {
-    out.status = statusText;
-    return Text();
-  };
-
-  if (!step(platform.isSupported())) return fail(status::kNoWinHttp);
-
+// Opens the session, the connection and the request. The status text of the step that
+// failed; null when all are open.
+const char* openRequest(HttpPlatform& platform, const WebRequestInput& in) {
+  if (!step(platform, platform.isSupported())) return status::kNoWinHttp;
   UrlParts url;
-  if (!step(platform.crackUrl(in.url, url))) return fail(status::kBadUrl);
+  if (!step(platform, platform.crackUrl(in.url, url))) return status::kBadUrl;
+  if (!step(platform, platform.openSession(sessionProxyName(in.proxy, url.secure)))) {
+    return status::kNoSession;
+  }
+  if (!step(platform, platform.setTimeouts(timeoutMilliseconds(in.timeoutSeconds)))) {
+    return status::kTimeoutsRefused;
+  }
+  if (!step(platform, platform.connect(url.host, url.port))) return status::kNoConnection;
+  if (!step(platform, platform.openRequest(requestVerb(in.method), objectName(url.path, url.extra),
+                                           url.secure))) {
+    return status::kNoRequest;
+  }
+  return nullptr;
+}
 
-  if (!step(platform.openSession(sessionProxyName(in.proxy, url.secure)))) {
-    return fail(status::kNoSession);
-  }
-  if (!step(platform.setTimeouts(timeoutMilliseconds(in.timeoutSeconds)))) {
-    return fail(status::kTimeoutsRefused);
-  }
-  if (!step(platform.connect(url.host, url.port))) return fail(status::kNoConnection);
-  if (!step(platform.openRequest(requestVerb(in.method), objectName(url.path, url.extra),
-                                 url.secure))) {
-    return fail(status::kNoRequest);
-  }
-
+// Credentials, options and header lines of the open request. The status text of the step that
+// failed; null when the request is ready to send.
+const char* prepareRequest(HttpPlatform& platform, const WebRequestInput& in) {
   if (!in.userName.empty() && !in.password.empty() &&
-      !step(platform.setCredentials(CredentialTarget::server, in.userName, in.password))) {
-    return fail(status::kCredentialsRefused);
+      !step(platform,
+            platform.setCredentials(CredentialTarget::server, in.userName, in.password))) {
+    return status::kCredentialsRefused;
   }
   if (!in.proxyUserName.empty() && !in.proxyPassword.empty() &&
-      !step(platform.setCredentials(CredentialTarget::proxy, in.proxyUserName, in.proxyPassword))) {
-    return fail(status::kCredentialsRefused);
+      !step(platform,
+            platform.setCredentials(CredentialTarget::proxy, in.proxyUserName, in.proxyPassword))) {
+    return status::kCredentialsRefused;
   }
 
   const bool cookieOption = in.cookies.empty()
                                 ? platform.setOption(kOptionDisableFeature, kDisableCookies)
                                 : platform.setOption(kOptionEnableFeature, kEnableSslRevocation);
-  if (!step(cookieOption)) return fail(status::kCookieOptionRefused);
+  if (!step(platform, cookieOption)) return status::kCookieOptionRefused;
 
-  if (in.noRedirect && !step(platform.setOption(kOptionDisableFeature, kDisableRedirects))) {
-    return fail(status::kRedirectOptionRefused);
+  if (in.noRedirect &&
+      !step(platform, platform.setOption(kOptionDisableFeature, kDisableRedirects))) {
+    return status::kRedirectOptionRefused;
   }
 
   // An empty block (no headers, no defaults, no cookies) is simply not added.
   const Text block =
       buildRequestHeaders(in.headers, in.method, in.cookies, in.completeHeaders, in.normalizeNames);
-  if (!block.empty() && !step(platform.addRequestHeaders(block))) {
-    return fail(status::kHeadersRefused);
+  if (!block.empty() && !step(platform, platform.addRequestHeaders(block))) {
+    return status::kHeadersRefused;
   }
+  return nullptr;
+}
 
-  // Posted text goes on the wire as its GBK bytes.
-  const Bytes body = in.postBytes.empty() ? bytesOf(in.postText) : in.postBytes;
-  if (!step(platform.sendRequest(body))) return fail(status::kSendFailed);
-  if (!step(platform.receiveResponse())) return fail(status::kNoResponse);
-
-  // A failed read keeps what was read; the response's status replaces the failure text below.
-  // Reading past the page's size or time bound counts as a failed read.
+// The body, within the page's size and time bounds. A failed read keeps what was read and sets
+// out.status, which the response's status replaces once its headers are read; reading past a
+// bound counts as a failed read.
+Bytes readBody(HttpPlatform& platform, WebRequestOutput& out) {
   Bytes received;
   for (;;) {
     if (platform.pastReadDeadline()) {
@@ -98,7 +97,7 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
       break;
     }
     unsigned long available = 0;
-    if (!step(platform.queryDataAvailable(available)) || available < 1) break;
+    if (!step(platform, platform.queryDataAvailable(available)) || available < 1) break;
     const std::size_t room = kMaxPageBytes - received.size();
     if (room == 0) {
       out.status = status::kReadFailed;
@@ -106,15 +105,18 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
     }
     const unsigned long want =
         static_cast<unsigned long>(std::min<std::size_t>(available, std::min(room, kReadPortion)));
-    if (!step(platform.readData(want, received))) {
+    if (!step(platform, platform.readData(want, received))) {
       out.status = status::kReadFailed;
       break;
     }
   }
+  return received;
+}
 
-  Text rawHeaders;
-  if (!step(platform.queryRawHeaders(rawHeaders))) return {};
-
+// What the response's header block tells the caller: the block, the status, the location and
+// the cookies (merged with the request's when asked).
+void readResponseHeaders(HttpPlatform& platform, const WebRequestInput& in, const Text& rawHeaders,
+                         WebRequestOutput& out) {
   out.returnedHeaders = rawHeaders;
   out.status = statusFromHeaderBlock(rawHeaders);
   Text cookieItems;
@@ -128,6 +130,34 @@ Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequest
   if (in.autoMergeCookies && !in.cookies.empty()) {
     out.returnedCookies = mergeCookies(in.cookies, out.returnedCookies);
   }
+}
+
+}  // namespace
+
+Text runWebRequest(HttpPlatform& platform, const WebRequestInput& in, WebRequestOutput& out) {
+  CloseOnExit closer(platform);
+  const char* failure = openRequest(platform, in);
+  if (!failure) failure = prepareRequest(platform, in);
+  if (failure) {
+    out.status = failure;
+    return {};
+  }
+
+  // Posted text goes on the wire as its GBK bytes.
+  const Bytes body = in.postBytes.empty() ? bytesOf(in.postText) : in.postBytes;
+  if (!step(platform, platform.sendRequest(body))) {
+    out.status = status::kSendFailed;
+    return {};
+  }
+  if (!step(platform, platform.receiveResponse())) {
+    out.status = status::kNoResponse;
+    return {};
+  }
+
+  const Bytes received = readBody(platform, out);
+  Text rawHeaders;
+  if (!step(platform, platform.queryRawHeaders(rawHeaders))) return {};
+  readResponseHeaders(platform, in, rawHeaders, out);
 
   out.responseBytes = received;
   const Text page = pageInProgramCharset(textFromBytes(received), received.view());
