@@ -12,13 +12,13 @@ Text atlasNoticeText() {
 // Controls on a tab sit on its page, which begins below the page titles: their tops are the
 // layout's places on the tab control less 24 pixels, and the list is narrowed to the page.
 // 按钮2 has no caption and no action; it is hidden so that it does not cover the atlas name and
-// the outcome shown after it.
+// the outcome shown after it. "名称：" gets the width of its three characters.
 const ui::Form& atlasDownloaderForm() {
   using ui::ControlKind;
   static const ui::Form form{
       {"AtlasDownloaderWindow", "图集下载器", 491, 288, ui::Frame::Fixed, ui::kCentred},
       {
-          {"透明标签1",       ControlKind::TransparentLabel, {},             34,   8,  32,  24, "名称："},
+          {"透明标签1",       ControlKind::TransparentLabel, {},             34,   8,  48,  24, "名称："},
           {"编辑框_搜索",     ControlKind::Edit,             {},             88,   9, 288,  24, "请输入图集号。。。", ui::kSunken},
           {"按钮_搜索",       ControlKind::Button,           {},            386,   8,  64,  26, "搜索"},
           {"选择夹1",         ControlKind::TabControl,       {},              7,  51, 472, 200, "", 0,
@@ -29,12 +29,12 @@ const ui::Form& atlasDownloaderForm() {
           {"进度条_下载进度", ControlKind::ProgressBar,      {"选择夹1", 1},   8,  33, 408,  25, ""},
           {"编辑框4",         ControlKind::Edit,             {"选择夹1", 1}, 423,  32,  41,  26, "", ui::kSunken,
            {.fontName = "黑体", .fontHeight = 12, .bold = true}},
-          {"透明标签_进度",   ControlKind::TransparentLabel, {"选择夹1", 1}, 443, -64,  21,  24, "123", 0,
+          {"透明标签_进度",   ControlKind::TransparentLabel, {"选择夹1", 1}, 443, -64,  21,  24, "123", ui::kOutOfView,
            {.fontName = "微软雅黑", .fontHeight = 16}},
           {"编辑框3",         ControlKind::MultiLineEdit,    {"选择夹1", 1},   8,  80, 456,  80, atlasNoticeText(), ui::kSunken,
            {.fontName = "宋体", .fontHeight = 12}},
           {"按钮2",           ControlKind::Button,           {"选择夹1", 1}, 256,   0,  56,  24, "", ui::kHidden},
-          {"编辑框2",         ControlKind::Edit,             {},              8, 264,  40,  32, "", ui::kSunken},
+          {"编辑框2",         ControlKind::Edit,             {},              8, 264,  40,  32, "", ui::kSunken | ui::kOutOfView},
       }};
   return form;
 }

@@ -2,6 +2,7 @@
 
 namespace varnock::forms {
 
+// The status line ends at the window's right border.
 const ui::Form& formulaForm() {
   using ui::ControlKind;
   static const ui::Form form{
@@ -29,7 +30,7 @@ const ui::Form& formulaForm() {
           {"透明标签2", ControlKind::TransparentLabel, {}, 11, 217, 88, 24, "计算式转换："},
           {"编辑框8", ControlKind::MultiLineEdit, {}, 7, 243, 332, 69, "", ui::kSunken},
           {"按钮3", ControlKind::Button, {}, 347, 245, 64, 64, "复制"},
-          {"透明标签_状态", ControlKind::TransparentLabel, {}, 8, 318, 424, 16, ""},
+          {"透明标签_状态", ControlKind::TransparentLabel, {}, 8, 318, 413, 16, ""},
           {"通用对话框2", ControlKind::OpenFileDialog, {}, 0, 0, 0, 0, "文本文档（*txt）|*txt"},
           {"通用对话框1", ControlKind::SaveFileDialog, {}, 0, 0, 0, 0, "文本文档（*txt）|*txt"},
       }};

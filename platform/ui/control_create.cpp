@@ -110,7 +110,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
   if (!native.className) return nullptr;
 
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | native.style;
-  if (!(row.flags & kHidden)) style |= WS_VISIBLE;
+  if (!(row.flags & (kHidden | kOutOfView))) style |= WS_VISIBLE;
   if (row.flags & kDisabled) style |= WS_DISABLED;
   int height = row.height;
   if (row.kind == ControlKind::ComboBox) height += 200;  // room for the dropped-down list

@@ -52,6 +52,9 @@ enum ControlFlag : unsigned {
   kSunken = 1u << 5,  // sunken (client edge) border
   kReadOnly = 1u << 6,
   kChecked = 1u << 7,  // check box or radio button checked at start
+  // Never shown: a value holder placed outside the client area. Made hidden, so that neither
+  // the pointer nor the Tab key can land in a box the user cannot see.
+  kOutOfView = 1u << 8,
 };
 
 inline constexpr std::uint32_t kNoColor = 0xFF000000u;  // colours otherwise are 0x00BBGGRR

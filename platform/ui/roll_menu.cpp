@@ -22,17 +22,10 @@ struct RollMenu {
   RollMenuLayout layout(HWND hwnd) const {
     RECT client;
     GetClientRect(hwnd, &client);
-    // A menu taller than its parent keeps its bottom headers where they can be seen.
-    RECT parent;
-    RECT place;
-    GetClientRect(GetParent(hwnd), &parent);
-    GetWindowRect(hwnd, &place);
-    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&place), 2);
-    const int visible = parent.bottom - place.top;
     RollMenuLayout result;
     for (const MenuGroup& g : groups) result.itemCounts.push_back(static_cast<int>(g.items.size()));
     result.openGroup = openGroup;
-    result.height = visible > 0 && visible < client.bottom ? visible : client.bottom;
+    result.height = client.bottom;
     return result;
   }
 };

@@ -231,9 +231,9 @@ void doubleClick(int x, int y) {
 
 void chooseRollMenuItem(HWND menu, int group, int item) {
   const RECT place = screenRect(menu);
-  RECT page;
-  GetWindowRect(GetParent(menu), &page);
-  ui::RollMenuLayout layout{{7, 1}, 0, std::min(place.bottom, page.bottom) - place.top};
+  RECT client;
+  GetClientRect(menu, &client);
+  ui::RollMenuLayout layout{{7, 1}, 0, client.bottom};
   click(place.left + 40, place.top + layout.header(group).top + 5);
   layout.openGroup = group;
   click(place.left + 40, place.top + layout.item(item).top + 5);
