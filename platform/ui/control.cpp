@@ -43,6 +43,13 @@ Control::Control(Window& owner, int row)
 
 Control::~Control() = default;
 
+bool Control::takes(std::string_view call, std::initializer_list<ControlKind> kinds) const {
+  if (row_ < 0) return false;
+  if (std::find(kinds.begin(), kinds.end(), kind()) != kinds.end()) return true;
+  detail::reportWrongKind(owner_.form().window.key, name(), kind(), call);
+  return false;
+}
+
 const ControlRow& Control::row() const {
   if (row_ < 0) return emptyRow();
   return owner_.form().controls[static_cast<std::size_t>(row_)];
@@ -77,7 +84,7 @@ void Control::setTextColor(std::uint32_t color) {
 }
 
 void Control::appendText(std::string_view text) {
-  if (!handle_) return;
+  if (!takes("appendText", {ControlKind::Edit, ControlKind::MultiLineEdit}) || !handle_) return;
   const LRESULT end = SendMessageW(handle_, WM_GETTEXTLENGTH, 0, 0);
   SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(end), end);
   SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(toWide(text).c_str()));
@@ -85,16 +92,17 @@ void Control::appendText(std::string_view text) {
 }
 
 void Control::insertText(std::string_view text) {
-  if (handle_)
+  if (takes("insertText", {ControlKind::Edit, ControlKind::MultiLineEdit}) && handle_)
     SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(toWide(text).c_str()));
 }
 
 bool Control::checked() const {
-  return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return takes("checked", {ControlKind::CheckBox, ControlKind::RadioButton}) && handle_ &&
+         SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Control::setChecked(bool checked) {
-  if (!handle_) return;
+  if (!takes("setChecked", {ControlKind::CheckBox, ControlKind::RadioButton}) || !handle_) return;
   SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (!checked || kind() != ControlKind::RadioButton) return;
   // Radio buttons of one parent exclude each other.
@@ -109,7 +117,10 @@ void Control::setChecked(bool checked) {
 }
 
 int Control::itemCount() const {
-  if (!handle_) return 0;
+  if (!takes("itemCount",
+             {ControlKind::ComboBox, ControlKind::FileListBox, ControlKind::ListView}) ||
+      !handle_)
+    return 0;
   switch (kind()) {
     case ControlKind::ComboBox:
       return static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
@@ -123,7 +134,10 @@ int Control::itemCount() const {
 }
 
 std::string Control::itemText(int index) const {
-  if (!handle_ || index < 0) return {};
+  if (!takes("itemText",
+             {ControlKind::ComboBox, ControlKind::FileListBox, ControlKind::ListView}) ||
+      !handle_ || index < 0)
+    return {};
   switch (kind()) {
     case ControlKind::ComboBox:
       return listText(handle_, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
@@ -137,7 +151,10 @@ std::string Control::itemText(int index) const {
 }
 
 int Control::selectedIndex() const {
-  if (!handle_) return -1;
+  if (!takes("selectedIndex",
+             {ControlKind::ComboBox, ControlKind::FileListBox, ControlKind::ListView}) ||
+      !handle_)
+    return -1;
   switch (kind()) {
     case ControlKind::ComboBox:
       return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
@@ -152,7 +169,10 @@ int Control::selectedIndex() const {
 }
 
 void Control::setSelectedIndex(int index) {
-  if (!handle_) return;
+  if (!takes("setSelectedIndex",
+             {ControlKind::ComboBox, ControlKind::FileListBox, ControlKind::ListView}) ||
+      !handle_)
+    return;
   switch (kind()) {
     case ControlKind::ComboBox:
       SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -174,7 +194,9 @@ void Control::setSelectedIndex(int index) {
 }
 
 void Control::addItem(std::string_view text) {
-  if (!handle_) return;
+  if (!takes("addItem", {ControlKind::ComboBox, ControlKind::FileListBox, ControlKind::ListView}) ||
+      !handle_)
+    return;
   const std::wstring wide = toWide(text);
   switch (kind()) {
     case ControlKind::ComboBox:
@@ -192,7 +214,10 @@ void Control::addItem(std::string_view text) {
 }
 
 void Control::clearItems() {
-  if (!handle_) return;
+  if (!takes("clearItems",
+             {ControlKind::ComboBox, ControlKind::FileListBox, ControlKind::ListView}) ||
+      !handle_)
+    return;
   switch (kind()) {
     case ControlKind::ComboBox:
       SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
@@ -209,6 +234,7 @@ void Control::clearItems() {
 }
 
 void Control::setFolder(std::string_view folder) {
+  if (!takes("setFolder", {ControlKind::FileListBox})) return;
   folder_ = std::string(folder);
   if (!handle_) return;
   SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
@@ -232,17 +258,26 @@ void Control::setFolder(std::string_view folder) {
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
+const std::string& Control::folder() const {
+  (void)takes("folder", {ControlKind::FileListBox});
+  return folder_;  // empty but for a file list box
+}
+
 std::string Control::selectedName() const {
-  if (kind() != ControlKind::FileListBox) return {};
+  if (!takes("selectedName", {ControlKind::FileListBox})) return {};
   return itemText(selectedIndex());
 }
 
 int Control::currentPage() const {
-  return handle_ ? static_cast<int>(SendMessageW(handle_, TCM_GETCURSEL, 0, 0)) : -1;
+  return takes("currentPage", {ControlKind::TabControl}) && handle_
+             ? static_cast<int>(SendMessageW(handle_, TCM_GETCURSEL, 0, 0))
+             : -1;
 }
 
 void Control::setCurrentPage(int page) {
-  if (!handle_ || page < 0 || static_cast<std::size_t>(page) >= pages_.size()) return;
+  if (!takes("setCurrentPage", {ControlKind::TabControl}) || !handle_ || page < 0 ||
+      static_cast<std::size_t>(page) >= pages_.size())
+    return;
   SendMessageW(handle_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
   for (std::size_t i = 0; i < pages_.size(); ++i) {
     ShowWindow(pages_[i], static_cast<int>(i) == page ? SW_SHOW : SW_HIDE);
@@ -250,20 +285,24 @@ void Control::setCurrentPage(int page) {
 }
 
 int Control::currentGroup() const {
-  return handle_ ? static_cast<int>(SendMessageW(handle_, detail::kRollGetGroup, 0, 0)) : -1;
+  return takes("currentGroup", {ControlKind::RollDownMenu}) && handle_
+             ? static_cast<int>(SendMessageW(handle_, detail::kRollGetGroup, 0, 0))
+             : -1;
 }
 
 int Control::currentItem() const {
-  return handle_ ? static_cast<int>(SendMessageW(handle_, detail::kRollGetItem, 0, 0)) : -1;
+  return takes("currentItem", {ControlKind::RollDownMenu}) && handle_
+             ? static_cast<int>(SendMessageW(handle_, detail::kRollGetItem, 0, 0))
+             : -1;
 }
 
 void Control::openGroup(int group) {
-  if (handle_ && group >= 0)
+  if (takes("openGroup", {ControlKind::RollDownMenu}) && handle_ && group >= 0)
     SendMessageW(handle_, detail::kRollOpenGroup, static_cast<WPARAM>(group), 0);
 }
 
 void Control::setInterval(int milliseconds) {
-  if (kind() != ControlKind::Timer) return;
+  if (!takes("setInterval", {ControlKind::Timer})) return;
   intervalMs_ = std::max(milliseconds, 0);
   HWND top = owner_.handle();
   if (!top) return;
@@ -272,9 +311,12 @@ void Control::setInterval(int milliseconds) {
     SetTimer(top, static_cast<UINT_PTR>(id_), static_cast<UINT>(intervalMs_), nullptr);
 }
 
+int Control::interval() const { return takes("interval", {ControlKind::Timer}) ? intervalMs_ : 0; }
+
 void Control::popUp() {
+  if (!takes("popUp", {ControlKind::PopupMenu})) return;
   HWND top = owner_.handle();
-  if (!top || kind() != ControlKind::PopupMenu) return;
+  if (!top) return;
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   const auto& items = row().style.items;
@@ -299,6 +341,7 @@ void Control::popUp() {
 }
 
 FileDialogResult Control::showDialog(std::string_view initialName, unsigned options) {
+  if (!takes("showDialog", {ControlKind::OpenFileDialog, ControlKind::SaveFileDialog})) return {};
   switch (kind()) {
     case ControlKind::OpenFileDialog:
       return showOpenFileDialog(owner_.handle(), row().text, initialName, options);
@@ -310,7 +353,7 @@ FileDialogResult Control::showDialog(std::string_view initialName, unsigned opti
 }
 
 void Control::setCell(int rowIndex, int column, std::string_view text) {
-  if (!handle_ || kind() != ControlKind::ListView) return;
+  if (!takes("setCell", {ControlKind::ListView}) || !handle_) return;
   std::wstring wide = toWide(text);
   LVITEMW item{};
   item.iSubItem = column;
@@ -320,7 +363,7 @@ void Control::setCell(int rowIndex, int column, std::string_view text) {
 }
 
 std::string Control::cell(int rowIndex, int column) const {
-  if (!handle_ || kind() != ControlKind::ListView) return {};
+  if (!takes("cell", {ControlKind::ListView}) || !handle_) return {};
   std::wstring text(1024, L'\0');
   LVITEMW item{};
   item.iSubItem = column;
@@ -333,7 +376,7 @@ std::string Control::cell(int rowIndex, int column) const {
 }
 
 int Control::addRow(std::string_view firstColumn) {
-  if (!handle_ || kind() != ControlKind::ListView) return -1;
+  if (!takes("addRow", {ControlKind::ListView}) || !handle_) return -1;
   std::wstring wide = toWide(firstColumn);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
@@ -344,12 +387,12 @@ int Control::addRow(std::string_view firstColumn) {
 }
 
 void Control::setProgress(int percent) {
-  if (handle_ && kind() == ControlKind::ProgressBar)
+  if (takes("setProgress", {ControlKind::ProgressBar}) && handle_)
     SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
 }
 
 int Control::progress() const {
-  return handle_ && kind() == ControlKind::ProgressBar
+  return takes("progress", {ControlKind::ProgressBar}) && handle_
              ? static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0))
              : 0;
 }

@@ -36,8 +36,10 @@ HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, i
 struct RollMenuGroups {
   const std::vector<MenuGroup>* groups;
 };
+// Private messages of the roll-down menu's class, in the application's range: the WM_USER range
+// holds the common controls' own messages (WM_USER + 1 is PBM_SETRANGE to a progress bar).
 enum RollMenuMessage : UINT {
-  kRollGetGroup = WM_USER + 1,  // open group
+  kRollGetGroup = WM_APP + 16,  // open group
   kRollGetItem,                 // last chosen item of the open group, -1
   kRollOpenGroup,               // wParam group
   kRollChoose,                  // wParam group, lParam item: as if clicked
@@ -61,8 +63,11 @@ class DispatchScope {
   DispatchScope(const DispatchScope&) = delete;
   DispatchScope& operator=(const DispatchScope&) = delete;
 };
-// A control name the window's form lacks: stops checked builds, logs and shows it otherwise.
+// A control name the window's form lacks, or a call that its control's kind does not take:
+// faults of the code. They stop checked builds; otherwise they are logged and shown once each.
 void reportUnknownControl(std::string_view windowKey, std::string_view name);
+void reportWrongKind(std::string_view windowKey, std::string_view name, ControlKind kind,
+                     std::string_view call);
 
 // Deletes the window now when no dispatch is running, else when the outermost one ends.
 void deleteWhenIdle(Window* window);

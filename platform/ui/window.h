@@ -20,6 +20,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,7 +90,9 @@ class Control {
   // before create() or after the window is gone.
   [[nodiscard]] WindowHandle handle() const { return handle_; }
 
-  // Every kind with a native window.
+  // Every kind with a native window. The calls of the groups below serve only the kinds their
+  // group names: another kind's call is a fault of the code, treated like a name the form lacks
+  // (see Window::control), after which the call does nothing and answers 0, -1 or nothing.
   [[nodiscard]] std::string text() const;
   void setText(std::string_view text);
   [[nodiscard]] bool visible() const;
@@ -122,7 +125,7 @@ class Control {
 
   // File list boxes: listing a folder lists its files anew; no folder lists nothing.
   void setFolder(std::string_view folder);
-  [[nodiscard]] const std::string& folder() const { return folder_; }
+  [[nodiscard]] const std::string& folder() const;
   [[nodiscard]] std::string selectedName() const;  // file name without folder, empty when none
 
   // Tab controls.
@@ -136,7 +139,7 @@ class Control {
 
   // Timers: a new interval restarts the timer; 0 stops it.
   void setInterval(int milliseconds);
-  [[nodiscard]] int interval() const { return intervalMs_; }
+  [[nodiscard]] int interval() const;
 
   // Pop-up menus: shown at the pointer; a chosen item reaches onItemChosen(0, index).
   void popUp();
@@ -157,6 +160,11 @@ class Control {
   friend class Window;
   friend struct WindowAccess;
   friend struct detail::ControlSetup;
+
+  // True when the control is of one of `kinds`; otherwise reports `call` as a fault and is
+  // false. The inert control is false without a report: its name has been reported.
+  bool takes(std::string_view call, std::initializer_list<ControlKind> kinds) const;
+
   Window& owner_;
   int row_;
   int id_;
@@ -194,7 +202,8 @@ class Window {
 
   // The control of that form name. A name the form lacks is a fault of the code: it stops the
   // program in checked builds (tests), and in the shipped program is logged and shown once,
-  // then answered with an inert control (no native window, ignores everything).
+  // then answered with an inert control (no native window, ignores everything). A call that the
+  // control's kind does not take is treated alike.
   [[nodiscard]] Control& control(std::string_view name);
   [[nodiscard]] Control* controlById(int id);
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -150,6 +151,39 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
 TEST_F(FormWindowTest, AControlNameTheFormLacksStopsTheProgram) {
   Window window(sampleForm());
   EXPECT_DEATH((void)window.control("按钮9"), "window SampleWindow has no control");
+}
+
+// A call that the control's kind does not take stops a checked build like an unknown name.
+// (A progress bar's setter on a roll-down menu, say, would otherwise do nothing unnoticed.)
+TEST_F(FormWindowTest, ACallTheControlsKindDoesNotTakeStopsTheProgram) {
+  struct Case {
+    const char* control;
+    const char* report;  // what the report says, as a regular expression
+    std::function<void(Control&)> call;
+  } cases[] = {
+      {"按钮1", "\\(Button\\) takes no progress\\(\\)", [](Control& c) { (void)c.progress(); }},
+      {"卷帘式菜单1", "\\(RollDownMenu\\) takes no setProgress\\(\\)",
+       [](Control& c) { c.setProgress(50); }},
+      {"编辑框1", "\\(Edit\\) takes no setChecked\\(\\)", [](Control& c) { c.setChecked(true); }},
+      {"组合框1", "\\(ComboBox\\) takes no setCell\\(\\)",
+       [](Control& c) { c.setCell(0, 1, "x"); }},
+      {"文件框1", "\\(FileListBox\\) takes no currentGroup\\(\\)",
+       [](Control& c) { (void)c.currentGroup(); }},
+      {"选择框1", "\\(CheckBox\\) takes no itemCount\\(\\)",
+       [](Control& c) { (void)c.itemCount(); }},
+      {"编辑框2", "\\(MultiLineEdit\\) takes no setCurrentPage\\(\\)",
+       [](Control& c) { c.setCurrentPage(1); }},
+      {"标签1", "\\(Label\\) takes no setInterval\\(\\)", [](Control& c) { c.setInterval(100); }},
+      {"时钟1", "\\(Timer\\) takes no appendText\\(\\)", [](Control& c) { c.appendText("x"); }},
+      {"按钮1", "\\(Button\\) takes no showDialog\\(\\)",
+       [](Control& c) { (void)c.showDialog("", 0); }},
+  };
+  Window window(sampleForm());
+  ASSERT_TRUE(window.create());
+  for (const Case& c : cases) {
+    Control& control = window.control(c.control);
+    EXPECT_DEATH(c.call(control), c.report) << c.control;
+  }
 }
 
 TEST_F(FormWindowTest, NotificationsReachTheTypedHandlers) {
