@@ -16,4 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Test programs run under wine32: directly where the kernel executes 32-bit code, else through
 # the emulated loader of scripts/run32. The test script prepares the prefix and display.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/run32/wine32)
+# run-and-reap.sh ends whatever a test started once the test ends or is killed at its limit.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-and-reap.sh
+    ${CMAKE_CURRENT_LIST_DIR}/../scripts/run32/wine32)
