@@ -17,6 +17,7 @@
 #include "platform/base/wide.h"
 #include "platform/media/mci_music.h"
 #include "platform/ui/framework.h"
+#include "tests/e2e/harness.h"
 
 namespace varnock {
 namespace {
@@ -135,20 +136,19 @@ TEST(ThanksWindow, SwitchedOffBeforeTheMusicArrivesStaysSilent) {
   closeThanks();
 }
 
-// Answers the message box this process shows next, keeping its text.
+// Answers the message box this process shows next with a click on OK, keeping its text.
 class MessageBoxAnswerer {
  public:
   MessageBoxAnswerer() {
     thread_ = std::thread([this] {
-      for (int waited = 0; waited < 20000; waited += 20) {
-        HWND box = FindWindowW(L"#32770", L"信息：");
-        wchar_t text[256] = {};
-        if (box && GetDlgItemTextW(box, 0xFFFF, text, 256) > 0) {
-          text_ = fromWide(text);
+      if (HWND box = e2e::waitForMessageBox(GetCurrentProcessId(), L"信息：", 20000)) {
+        text_ = e2e::messageBoxText(box);
+        // A box the click missed is closed all the same: the test fails on its text instead
+        // of waiting on the box.
+        if (!e2e::clickMessageBoxButton(box, IDOK)) {
+          text_ = "(OK was not clicked) " + text_;
           PostMessageW(box, WM_COMMAND, IDOK, 0);
-          return;
         }
-        Sleep(20);
       }
     });
   }

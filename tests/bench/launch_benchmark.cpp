@@ -140,7 +140,7 @@ int wmain(int argc, wchar_t** argv) {
 
   RunningProgram program(varnock);
   HWND window = program.waitForWindow("LauncherWindow", 30000);
-  HWND prompt = waitForMessageBox(L"新版本：1.2", 30000);
+  HWND prompt = waitForMessageBox(program.id(), L"新版本：1.2", 30000);
   if (!window || !prompt) {
     std::fprintf(stderr, "launch_benchmark: no launcher or no prompt\n");
     return 1;

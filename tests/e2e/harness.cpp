@@ -289,10 +289,15 @@ bool waitUntilShownInPlace(HWND window, DWORD milliseconds) {
   const bool shown = waitUntil(
       [&] {
         info = hostShellOutput(query, 5000);
+        const POINT x{numberAfter(info, "Absolute upper-left X:"),
+                      numberAfter(info, "Absolute upper-left Y:")};
+        // A window with a caption (a message box) is framed by the window manager, and its X
+        // window is then just the client area.
         const RECT r = screenRect(window);
-        return info.find("Map State: IsViewable") != std::string::npos &&
-               numberAfter(info, "Absolute upper-left X:") == r.left &&
-               numberAfter(info, "Absolute upper-left Y:") == r.top &&
+        POINT client{0, 0};
+        ClientToScreen(window, &client);
+        const bool placed = (x.x == r.left && x.y == r.top) || (x.x == client.x && x.y == client.y);
+        return info.find("Map State: IsViewable") != std::string::npos && placed &&
                info.find("window state: Iconic") == std::string::npos &&
                info.find("_NET_WM_STATE_HIDDEN") == std::string::npos;
       },
@@ -421,7 +426,7 @@ std::string ProgramOnToolbar::start(const ProgramFolder& folder) {
   program = std::make_unique<RunningProgram>(folder.exe());
   if (!program->started()) return "the program did not start";
   toolbar = enterToolbar(*program);
-  if (!toolbar) return "no toolbar came";
+  if (!toolbar) return "no toolbar came" + noConnectionNote(*program);
   if (!waitUntil([&] {
         const RECT r = screenRect(toolbar);
         return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
@@ -432,12 +437,41 @@ std::string ProgramOnToolbar::start(const ProgramFolder& folder) {
   return {};
 }
 
-HWND waitForMessageBox(const wchar_t* title, DWORD milliseconds) {
+namespace {
+struct BoxSearch {
+  DWORD process;
+  const wchar_t* title;
+  HWND found;
+};
+BOOL CALLBACK matchBox(HWND hwnd, LPARAM parameter) {
+  auto* s = reinterpret_cast<BoxSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  wchar_t name[16] = {};
+  GetClassNameW(hwnd, name, 16);
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd, title, 256);
+  if (owner != s->process || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(hwnd) ||
+      wcscmp(title, s->title) != 0) {
+    return TRUE;
+  }
+  s->found = hwnd;
+  return FALSE;
+}
+}  // namespace
+
+HWND findMessageBox(DWORD process, const wchar_t* title) {
+  BoxSearch search{process, title, nullptr};
+  EnumWindows(matchBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND waitForMessageBox(DWORD process, const wchar_t* title, DWORD milliseconds) {
   HWND box = nullptr;
   // Found by its title as soon as it exists; its text comes a moment later.
   waitUntil(
       [&] {
-        box = findWindowTitled(title);
+        box = findMessageBox(process, title);
         return box && !messageBoxText(box).empty();
       },
       milliseconds);
@@ -449,6 +483,21 @@ std::string messageBoxText(HWND box) { return text(GetDlgItem(box, 0xFFFF)); }
 void pressMessageBoxButton(HWND box, int buttonId) {
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+}
+
+bool clickMessageBoxButton(HWND box, int buttonId) {
+  HWND button = GetDlgItem(box, buttonId);
+  if (!button || !waitUntilShownInPlace(box)) return false;
+  clickCentre(button);
+  return waitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+}
+
+std::string noConnectionNote(const RunningProgram& program) {
+  HWND box = findMessageBox(program.id(), L"信息：");
+  if (!box || messageBoxText(box) != "未连接网络或网络不稳定，即将关闭！") return {};
+  return "; the launcher shows its no-connection box: wine reports offline unless a network "
+         "interface other than loopback is up with a default route through a gateway (a "
+         "network namespace with only loopback has none)";
 }
 
 std::vector<COLORREF> capturePixels(HWND window) {

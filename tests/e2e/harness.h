@@ -1,6 +1,7 @@
 // Driving a running Varnock.exe from another process: start it in a program folder of the
 // test's own, find its windows and controls by their form names, click with the real mouse,
-// read texts and list entries.
+// read texts and list entries. The message box helpers serve tests of this process's own
+// windows as well.
 #pragma once
 
 #include <windows.h>
@@ -131,11 +132,22 @@ bool runHostShell(const std::string& commandLine);
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
-// The message box of any process titled exactly `title`, and its text; clicks its button
-// `buttonId` (IDOK, IDYES, IDNO).
-HWND waitForMessageBox(const wchar_t* title, DWORD milliseconds = 10000);
+// The shown message box of process `process` titled exactly `title`, null when none. Only that
+// process's boxes count: a box that another program left on the desktop is never taken for it.
+HWND findMessageBox(DWORD process, const wchar_t* title);
+// The same once it shows its text; null when none came within the time.
+HWND waitForMessageBox(DWORD process, const wchar_t* title, DWORD milliseconds = 10000);
 std::string messageBoxText(HWND box);
+// Presses its button `buttonId` (IDOK, IDYES, IDNO) by the button's command.
 void pressMessageBoxButton(HWND box, int buttonId);
+// Presses it as a user does: a real click at the button's visible middle, once X shows the box
+// in place. False when the box did not show or did not close.
+bool clickMessageBoxButton(HWND box, int buttonId);
+
+// What to add to the failure of a test that needs the launcher past its connection test: when
+// the program shows its no-connection box, that wine reports "offline" unless an interface
+// other than loopback is up with a default route. Empty otherwise.
+std::string noConnectionNote(const RunningProgram& program);
 
 // What a window shows on the screen, pixel by pixel (COLORREF values, rows from the top).
 std::vector<COLORREF> capturePixels(HWND window);

@@ -94,8 +94,8 @@ class LauncherTest : public ::testing::Test {
       launcher_ = program_->waitForWindow("LauncherWindow");
       ASSERT_NE(launcher_, nullptr);
       // The window exists while its creation still runs; the version label is written last.
-      ASSERT_TRUE(
-          waitUntil([&] { return text(control("透明标签1")) == "当前版本号：1.1"; }, 20000));
+      ASSERT_TRUE(waitUntil([&] { return text(control("透明标签1")) == "当前版本号：1.1"; }, 20000))
+          << "the launcher did not finish its creation" << noConnectionNote(*program_);
     }
   }
 
@@ -119,7 +119,7 @@ class LauncherTest : public ::testing::Test {
   }
 
   HWND answerPrompt(const wchar_t* title, int button) {
-    HWND prompt = waitForMessageBox(title, 15000);
+    HWND prompt = waitForMessageBox(program_->id(), title, 15000);
     if (prompt) {
       EXPECT_EQ(messageBoxText(prompt), "有新的版本！是否更新？");
       EXPECT_EQ(GetWindow(prompt, GW_OWNER), launcher_) << "owned by the launcher";
@@ -154,7 +154,8 @@ TEST_F(LauncherTest, SampleContentShowsVersionNotesNoticeAndCountWithoutPrompt) 
   EXPECT_TRUE(waitUntil([&] { return text(control("透明标签3")) == between("*"); }));
   ASSERT_TRUE(waitForOnlineCount());
   EXPECT_EQ(text(control("透明标签4")), "当前有1人在线");
-  EXPECT_EQ(waitForMessageBox(L"新版本：1.1", 1500), nullptr) << "1.1 is this version";
+  EXPECT_EQ(waitForMessageBox(program_->id(), L"新版本：1.1", 1500), nullptr)
+      << "1.1 is this version";
   EXPECT_FALSE(IsWindowVisible(control("按钮_更新")));
 }
 
@@ -220,7 +221,11 @@ TEST_F(LauncherTest, SameOrUnreadableVersionOffersNothing) {
     ASSERT_TRUE(waitForOnlineCount());
     // The prompt would be titled with the number read: 1.1, or 0 for letters.
     EXPECT_FALSE(waitUntil(
-        [] { return findWindowTitled(L"新版本：1.1") || findWindowTitled(L"新版本：0"); }, 1500));
+        [&] {
+          return findMessageBox(program_->id(), L"新版本：1.1") ||
+                 findMessageBox(program_->id(), L"新版本：0");
+        },
+        1500));
     EXPECT_FALSE(IsWindowVisible(control("按钮_更新")));
     program_.reset();
     service_.reset();
@@ -287,7 +292,7 @@ TEST_F(LauncherTest, ThanksWindowOpensOnceFromTheToolbar) {
 
 TEST_F(LauncherTest, WithoutConnectionItSaysSoAndEndsWithCodeZero) {
   ASSERT_NO_FATAL_FAILURE(start(false));
-  HWND box = waitForMessageBox(L"信息：", 30000);
+  HWND box = waitForMessageBox(program_->id(), L"信息：", 30000);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(messageBoxText(box), "未连接网络或网络不稳定，即将关闭！");
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
@@ -346,7 +351,7 @@ TEST_F(LauncherTest, ASilentServerCostsSecondsAndNoHomePageRequestFollows) {
   ASSERT_TRUE(server.listening());
   const DWORD started = GetTickCount();
   ASSERT_NO_FATAL_FAILURE(start(false));
-  HWND box = waitForMessageBox(L"信息：", 90000);
+  HWND box = waitForMessageBox(program_->id(), L"信息：", 90000);
   ASSERT_NE(box, nullptr);
   EXPECT_LT(GetTickCount() - started, 60000u);
   EXPECT_EQ(messageBoxText(box), "未连接网络或网络不稳定，即将关闭！");

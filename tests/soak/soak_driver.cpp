@@ -105,7 +105,8 @@ class Soak {
     program_ = std::make_unique<RunningProgram>(folder_.exe());
     if (!program_->started()) giveUp("Varnock.exe did not start");
     toolbar_ = e2e::enterToolbar(*program_);
-    if (!toolbar_) giveUp("the launcher did not let us into the toolbar");
+    if (!toolbar_)
+      giveUp("the launcher did not let us into the toolbar" + e2e::noConnectionNote(*program_));
     process_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE,
                            program_->id());
     if (!process_) giveUp("cannot open the program's process for sampling");
@@ -184,8 +185,9 @@ class Soak {
     PostMessageW(top, WM_CLOSE, 0, 0);
     const auto closed = [&] { return program_->countWindows(window.formKey) == 0; };
     HWND question = nullptr;
-    e2e::waitUntil([&] { return closed() || (question = e2e::findWindowTitled(L"提示：")); },
-                   kWindowDeadlineMs);
+    e2e::waitUntil(
+        [&] { return closed() || (question = e2e::findMessageBox(program_->id(), L"提示：")); },
+        kWindowDeadlineMs);
     if (question) e2e::pressMessageBoxButton(question, IDOK);
     if (!e2e::waitUntil(closed, kWindowDeadlineMs))
       giveUp(std::string("the ") + window.formKey + " did not close");

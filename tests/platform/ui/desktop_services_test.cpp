@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
+#include "tests/e2e/harness.h"
 
 namespace varnock::ui {
 namespace {
@@ -24,18 +26,20 @@ class DesktopServicesTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(initFramework()); }
 };
 
-// Presses a button of the message box titled `title` once it shows; records whether it found it.
+// Clicks a button of this process's message box titled `title` once it shows; records whether
+// the click closed it. A box that never comes, or that the click missed, ends the test program,
+// which would otherwise wait on it for ever.
 std::thread pressWhenShown(std::wstring title, int buttonId, std::atomic<bool>& found) {
   return std::thread([title, buttonId, &found] {
-    for (int i = 0; i < 400; ++i) {
-      if (HWND box = FindWindowW(L"#32770", title.c_str())) {
-        found = true;
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
-        return;
-      }
-      Sleep(10);
+    HWND box = e2e::waitForMessageBox(GetCurrentProcessId(), title.c_str(), 10000);
+    if (box && e2e::clickMessageBoxButton(box, buttonId)) {
+      found = true;
+      return;
     }
+    std::fprintf(stderr, "watchdog: a message box was %s\n",
+                 box ? "not closed by a click on its button" : "not shown");
+    std::fflush(stderr);
+    ExitProcess(3);
   });
 }
 
@@ -130,13 +134,31 @@ TEST_F(DesktopServicesTest, ExitRoutinesRunOnceInRegistrationOrder) {
   EXPECT_EQ(g_ran, (std::vector<int>{1, 2}));
 }
 
-// Answers the first file dialog that shows: types `name` into its file name box and presses
-// OK, or presses Cancel when name is empty.
+BOOL CALLBACK matchOwnDialog(HWND hwnd, LPARAM result) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  wchar_t name[16] = {};
+  GetClassNameW(hwnd, name, 16);
+  if (owner != GetCurrentProcessId() || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(hwnd))
+    return TRUE;
+  *reinterpret_cast<HWND*>(result) = hwnd;
+  return FALSE;
+}
+
+// The shown dialog of this process, null when none.
+HWND ownDialog() {
+  HWND found = nullptr;
+  EnumWindows(matchOwnDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Answers the first file dialog of this process that shows: types `name` into its file name box
+// and presses OK, or presses Cancel when name is empty.
 std::thread answerFileDialog(std::wstring name, std::atomic<bool>& found) {
   return std::thread([name, &found] {
     for (int i = 0; i < 500; ++i) {
-      HWND dialog = FindWindowW(L"#32770", nullptr);
-      if (dialog && IsWindowVisible(dialog)) {
+      HWND dialog = ownDialog();
+      if (dialog) {
         found = true;
         Sleep(200);
         if (!name.empty()) {

@@ -118,7 +118,10 @@ class AtlasWindowTest : public ::testing::Test {
   // `answer`. Empty when none came.
   std::string answerMessageBox(const wchar_t* title, int answer = IDOK) {
     HWND box = nullptr;
-    if (!waitUntil([&] { return (box = findWindowTitled(title)) != nullptr; }, 15000)) return {};
+    if (!waitUntil([&] { return (box = findMessageBox(session_.program->id(), title)) != nullptr; },
+                   15000)) {
+      return {};
+    }
     const std::string shown = text(GetDlgItem(box, 0xFFFF));
     PostMessageW(box, WM_COMMAND, answer, 0);
     waitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
