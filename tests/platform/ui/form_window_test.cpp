@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "platform/base/wide.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/open_once.h"
 #include "platform/ui/roll_menu_layout.h"
 #include "platform/ui/window.h"
+#include "tests/e2e/harness.h"
 
 namespace varnock::ui {
 namespace {
@@ -148,10 +151,79 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
   EXPECT_EQ(Window::fromHandle(window.handle()), &window);
 }
 
+#ifdef VARNOCK_CHECKED_CONTROL_NAMES
 TEST_F(FormWindowTest, AControlNameTheFormLacksStopsTheProgram) {
   Window window(sampleForm());
   EXPECT_DEATH((void)window.control("按钮9"), "window SampleWindow has no control");
 }
+#else
+// The user answers the box that the shipped program shows, from a thread of its own: the box is
+// modal and holds the test's thread. A box that never comes ends the test program rather than
+// leave it waiting.
+class UserAtTheBox {
+ public:
+  UserAtTheBox() {
+    thread_ = std::thread([this] {
+      HWND box = e2e::waitForMessageBox(GetCurrentProcessId(), L"信息：", 20000);
+      if (!box) {
+        std::fprintf(stderr, "watchdog: no message box came\n");
+        std::fflush(stderr);
+        ExitProcess(3);
+      }
+      text_ = e2e::messageBoxText(box);
+      pressed_ = e2e::clickMessageBoxButton(box, IDOK);
+      // A box the click missed is closed all the same, so that the test fails instead of hanging.
+      if (!pressed_) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+  }
+  ~UserAtTheBox() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // What the box said and whether the click on OK closed it.
+  std::pair<std::string, bool> answered() {
+    if (thread_.joinable()) thread_.join();
+    return {text_, pressed_};
+  }
+
+ private:
+  std::string text_;
+  bool pressed_ = false;
+  std::thread thread_;
+};
+
+TEST_F(FormWindowTest, AControlNameTheFormLacksIsShownOnceAndGivesAnInertControl) {
+  Window window(sampleForm());
+  int clicked = 0;
+  window.control("按钮1").onClicked = [&] { ++clicked; };
+  ASSERT_TRUE(window.create());
+  ShowWindow(window.handle(), SW_SHOW);
+
+  UserAtTheBox user;
+  Control& missing = window.control("按钮9");
+  const auto [shown, pressed] = user.answered();
+  EXPECT_EQ(shown, "程序内部错误：窗口 SampleWindow 没有控件“按钮9”。");
+  EXPECT_TRUE(pressed) << "a click on OK closes the box";
+
+  // The inert control: no native window, and nothing done to it reaches anything.
+  EXPECT_EQ(missing.handle(), nullptr);
+  missing.setText("改");
+  missing.setVisible(true);
+  missing.setEnabled(true);
+  EXPECT_EQ(missing.text(), "");
+  EXPECT_FALSE(missing.visible());
+  EXPECT_FALSE(missing.enabled());
+  EXPECT_EQ(missing.itemCount(), 0);
+
+  // Once per name: asked again, the same inert control comes back without a box.
+  EXPECT_EQ(&window.control("按钮9"), &missing);
+  EXPECT_EQ(e2e::findMessageBox(GetCurrentProcessId(), L"信息："), nullptr);
+
+  // The window goes on: its real controls still take the user's clicks.
+  ASSERT_TRUE(e2e::waitUntilShownInPlace(window.handle()));
+  e2e::clickCentre(window.control("按钮1").handle());
+  EXPECT_TRUE(pumpUntil([&] { return clicked == 1; }));
+}
+#endif
 
 // A call that the control's kind does not take stops a checked build like an unknown name.
 // (A progress bar's setter on a roll-down menu, say, would otherwise do nothing unnoticed.)
