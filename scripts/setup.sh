@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 xvfb xauth x11-utils xdotool openbox x11-apps imagemagick
-  libcpp-httplib-dev libhiredis-dev redis-server nginx wrk nodejs fonts-wqy-microhei qemu-user-static nsis procps
+  libcpp-httplib-dev libhiredis-dev redis-server nginx wrk nodejs fonts-wqy-microhei nsis procps
 )
 
 missing=()
@@ -21,5 +21,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The 32-bit wine that runs the win32 tree's tests (cached; nothing to do once it is there).
+# The 32-bit wine that runs the win32 tree's tests (cached; nothing to do once it is there):
+# native wine32 where the kernel runs 32-bit code, else an emulated one, which alone needs qemu.
 "$(dirname "${BASH_SOURCE[0]}")/run32/setup.sh"

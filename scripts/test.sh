@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the native tree (portable libraries under ASan/UBSan, the service),
-# a short run of each fuzz target, the 32-bit Windows build and its single-threaded tests under
-# 32-bit wine, then the tests of the 64-bit Windows build under wine on a virtual display.
+# a short run of each fuzz target, the 32-bit Windows build and its tests under 32-bit wine (all
+# of them where the kernel runs 32-bit code, else the single-threaded ones under emulation; set
+# VARNOCK_RUN32_EMULATED=1 to choose the emulated form anywhere), then the tests of the 64-bit
+# Windows build under wine64. Both on virtual displays.
 # Installs what it needs first. Exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -47,24 +49,35 @@ fi
 step "win32: build (the shipped 32-bit program, its tests and its installer)"
 if cmake --preset win32 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
    && cmake --build --preset win32 -j "$jobs"; then
-  # The single-threaded tests of the shipped build under 32-bit wine, which is emulated where
-  # the kernel runs no 32-bit code: there a second thread of a process may run on another's
-  # thread-local storage, so tests with threads, sockets or a second program stay with the
-  # 64-bit run below. A test that hangs ends at its time limit and counts as failed.
-  win32_tests='^(text_test|tools_logic_test|regex_engine_test|regex_matcher_test'
-  win32_tests+='|web_fetch_text_test|web_fetch_request_test|request_texts_test|request_engine_test'
-  win32_tests+='|request_charset_test|request_wide_text_test|app_dock_and_auto_hide_test'
-  win32_tests+='|unique_handle_test|module_system_test|skin_format_test|skin_apply_test'
-  win32_tests+='|platform_base_test|skin_library_test|shadow_geometry_test|window_shadow_test)$'
-  step "win32: single-threaded tests under 32-bit wine"
+  . "$root/scripts/run32/paths.sh"
+  win32_args=()
+  if [ "$RUN32_MODE" = native ]; then
+    win32_what="the whole suite under wine32, run natively"
+  else
+    # Emulated wine32 runs one thread per process faithfully but not two (a second thread may
+    # run on another's thread-local storage), so only the single-threaded tests run here; tests
+    # with threads, sockets or a second program stay with the 64-bit run below. Wall-clock
+    # bounds on the regex engine's work would measure the emulator.
+    win32_what="the single-threaded tests under emulated wine32"
+    win32_tests='^(text_test|tools_logic_test|regex_engine_test|regex_matcher_test'
+    win32_tests+='|web_fetch_text_test|web_fetch_request_test|request_texts_test|request_engine_test'
+    win32_tests+='|request_charset_test|app_dock_and_auto_hide_test'
+    win32_tests+='|unique_handle_test|module_system_test|skin_format_test|skin_apply_test'
+    win32_tests+='|platform_base_test|skin_library_test|shadow_geometry_test|window_shadow_test)$'
+    win32_args=(-R "$win32_tests")
+  fi
+  step "win32: $win32_what ($(run32_mode_reason))"
   (
     . "$root/scripts/run32/session.sh"
     trap run32_session_stop EXIT
-    run32_session_start "$root/build/runs/test32-$(date +%Y%m%d-%H%M%S)"
-    # Wall-clock bounds on the regex engine's work hold natively and in the 64-bit run; under
-    # emulation they would measure the emulator.
-    GTEST_FILTER='-RegexEngine.HostilePatternsAndSubjectsEndWithinTheBound' \
-      ctest --preset win32 -j "$jobs" -R "$win32_tests"
+    run_dir="$root/build/runs/test32-$(date +%Y%m%d-%H%M%S)"
+    run32_session_start "$run_dir"
+    echo "win32: run folder $run_dir"
+    [ "$RUN32_MODE" = native ] ||
+      export GTEST_FILTER='-RegexEngine.HostilePatternsAndSubjectsEndWithinTheBound'
+    # A test that hangs ends at its time limit and counts as failed; whatever it started ends
+    # with it (scripts/run-and-reap.sh).
+    ctest --preset win32 -j "$jobs" "${win32_args[@]}"
   ) || failed+=("win32 tests")
 else
   failed+=("win32 build")

@@ -2,8 +2,9 @@
 # Prepares the 32-bit wine that runs the win32 tree's programs (called by scripts/setup.sh).
 # Safe to run again: it does nothing once its cache folder is complete.
 #
-# Where the kernel executes 32-bit code, that is Debian's wine32:i386, installed system-wide.
-# Where it does not (these machines: "Exec format error"), wine32 runs under user-mode emulation:
+# Where the kernel executes 32-bit code, that is Debian's wine32:i386, installed system-wide with
+# the 32-bit GStreamer plugins that play its music. Where it does not ("Exec format error"), or
+# when VARNOCK_RUN32_EMULATED=1 asks for it, wine32 runs under user-mode emulation:
 #  - wine32:i386 and its dependencies, the same version as wine64, are downloaded with a private
 #    apt state and unpacked into a private sysroot; the host's dpkg is never touched (a system-wide
 #    wine32 would make /usr/bin/wine pick a loader this kernel cannot run);
@@ -14,7 +15,7 @@
 #  - noreplace32.c, preloaded into the emulated loader, mends qemu's MAP_FIXED_NOREPLACE.
 # The result, under $VARNOCK_CACHE (default ~/.cache/varnock):
 #   run32-<wine version>-<shim hash>/sysroot   the emulated wine32 (with bin/wine32 inside)
-#   wine-template-run32-v1                     a template prefix whose syswow64 is filled
+#   wine-template-run32-<form>-v1              a template prefix whose syswow64 is filled
 # scripts/run32/wine32 runs a program with it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -30,18 +31,23 @@ install_missing() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "run32: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Another installation may hold dpkg's lock for a while: wait for it rather than fail.
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 native_wine32() {
   dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-  install_missing "wine32:i386"
+  # Recommended by wine32 but named here, as recommendations are not installed: without them
+  # the 32-bit media player opens no MP3.
+  install_missing wine32:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
 }
 
 emulated_sysroot() {
-  [ -f "$RUN32_DIR/ready" ] && return 0
+  # Only the emulated form needs qemu.
   install_missing qemu-user-static gcc
+  [ -f "$RUN32_DIR/ready" ] && return 0
   local started=$SECONDS version
   version=$(dpkg-query -W -f='${Version}' wine64)
   echo "run32: unpacking wine32 $version into $RUN32_DIR (once)"
@@ -143,11 +149,9 @@ template_prefix() {
 mkdir -p "$RUN32_CACHE"
 exec 9>"$RUN32_CACHE/run32.lock"
 flock 9
-if run32_kernel_runs_32bit; then
+if [ "$RUN32_MODE" = native ]; then
   native_wine32
-  echo native >"$RUN32_CACHE/mode"
 else
   emulated_sysroot
-  echo emulated >"$RUN32_CACHE/mode"
 fi
 template_prefix
