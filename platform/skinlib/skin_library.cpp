@@ -104,6 +104,19 @@ void colourListView(HWND window) {
   SendMessageW(window, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour(kControlText)));
 }
 
+// Takes the mnemonic marks out of a button's text in place: "&Yes" becomes "Yes" and "&&" one "&".
+// DT_HIDEPREFIX would do it, but wine's DrawText underlines all the same.
+int withoutMnemonics(wchar_t* text, int length) {
+  int kept = 0;
+  for (int i = 0; i < length; ++i) {
+    if (text[i] == L'&' && i + 1 < length) {
+      ++i;
+    }
+    text[kept++] = text[i];
+  }
+  return kept;
+}
+
 void paintPushButton(HWND button, HDC dc) {
   RECT rect;
   GetClientRect(button, &rect);
@@ -117,6 +130,8 @@ void paintPushButton(HWND button, HDC dc) {
   const bool enabled = IsWindowEnabled(button) != FALSE;
   const bool hot = GetPropW(button, kHotProperty) != nullptr;
   const bool focused = GetFocus() == button;
+  // Mnemonics and the focus rectangle show as the window's keyboard cues say (Alt shows both).
+  const LRESULT cues = SendMessageW(button, WM_QUERYUISTATE, 0, 0);
   const COLORREF face = !enabled  ? mix(colour(kButtonFace), colour(kWindowBack), 50)
                         : pressed ? colour(kButtonPressed)
                         : hot     ? colour(kButtonHot)
@@ -147,7 +162,7 @@ void paintPushButton(HWND button, HDC dc) {
   }
 
   wchar_t text[256];
-  const int length = GetWindowTextW(button, text, 256);
+  int length = GetWindowTextW(button, text, 256);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
   SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
@@ -156,8 +171,13 @@ void paintPushButton(HWND button, HDC dc) {
   if (pressed) {
     OffsetRect(&textRect, 1, 1);
   }
-  DrawTextW(dc, text, length, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if (focused && enabled) {
+  UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  if ((cues & UISF_HIDEACCEL) != 0) {
+    format |= DT_NOPREFIX;
+    length = withoutMnemonics(text, length);
+  }
+  DrawTextW(dc, text, length, &textRect, format);
+  if (focused && enabled && (cues & UISF_HIDEFOCUS) == 0) {
     RECT focus = rect;
     InflateRect(&focus, -3, -3);
     SetTextColor(dc, colour(kButtonText));

@@ -4,140 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "appearance/module/memory_module.h"
 #include "appearance/skin/skin_files.h"
 #include "appearance/skin/skin_format.h"
 #include "platform/skinlib/skin_library_image.h"
-#include "platform/module/system_module_platform.h"
 #include "platform/skin/skin_loading.h"
+#include "tests/platform/skin/skin_test_support.h"
 
 namespace varnock {
 namespace {
 
 using namespace skinformat;
-using SkinAttach = int(WINAPI*)(const unsigned char*, int, const char*, int, int, int);
-
-const wchar_t kTestClass[] = L"VarnockSkinTestWindow";
-const wchar_t kPanelClass[] = L"VarnockSkinTestPanel";
-
-// A child that paints itself in the dialog colour it asks the system for, as the program's panels
-// do.
-LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ERASEBKGND) {
-    return 1;
-  }
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT rect;
-    GetClientRect(window, &rect);
-    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void pumpMessages() {
-  for (int round = 0; round < 5; ++round) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(10);
-  }
-}
-
-// A top-level window with a push button, a label and an edit box, as the program's forms have.
-struct TestWindow {
-  HWND window = nullptr;
-  HWND button = nullptr;
-  HWND label = nullptr;
-  HWND edit = nullptr;
-  HWND panel = nullptr;
-
-  TestWindow() {
-    // A button under the pointer shows its hover face; keep the pointer away from the windows.
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    static const bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-      wc.lpszClassName = kTestClass;
-      WNDCLASSEXW panelClass{};
-      panelClass.cbSize = sizeof panelClass;
-      panelClass.lpfnWndProc = panelProc;
-      panelClass.hInstance = GetModuleHandleW(nullptr);
-      panelClass.lpszClassName = kPanelClass;
-      return RegisterClassExW(&wc) != 0 && RegisterClassExW(&panelClass) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    window = CreateWindowExW(0, kTestClass, L"skin test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40,
-                             40, 320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20,
-                             120, 40, window, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-    label = CreateWindowExW(0, L"STATIC", L"x", WS_CHILD | WS_VISIBLE, 20, 80, 120, 24, window,
-                            reinterpret_cast<HMENU>(2), nullptr, nullptr);
-    edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 160, 80, 120, 24,
-                           window, reinterpret_cast<HMENU>(3), nullptr, nullptr);
-    panel = CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 20, 120, 120, 30, window,
-                            reinterpret_cast<HMENU>(4), nullptr, nullptr);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    redraw();
-  }
-  ~TestWindow() { DestroyWindow(window); }
-  TestWindow(const TestWindow&) = delete;
-  TestWindow& operator=(const TestWindow&) = delete;
-
-  void redraw() const {
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    pumpMessages();
-  }
-};
-
-// The colour the window shows at (x, y) of its client area, read back from what it drew.
-COLORREF shownColour(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, 1);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
-  const COLORREF colour = GetPixel(memory, 0, 0);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, dc);
-  return colour;
-}
-
-bool closeTo(COLORREF a, COLORREF b, int tolerance) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-std::string hex(COLORREF colour) {
-  char text[16];
-  wsprintfA(text, "%06lX", static_cast<unsigned long>(colour));
-  return text;
-}
-
-SkinLook lookOf(int number, int variant, int hue = 0, int saturation = 0, int brightness = 0) {
-  const SkinFile& file = SkinFiles[number - 1][variant - 1];
-  SkinLook look{};
-  EXPECT_TRUE(readSkin(file.data, file.size, look));
-  for (std::uint32_t& c : look.colours) {
-    c = adjustColour(c, hue, saturation, brightness);
-  }
-  return look;
-}
+using namespace skintest;
 
 void expectSkinned(const TestWindow& w, const SkinLook& look) {
   EXPECT_EQ(hex(shownColour(w.window, 300, 150)), hex(look.colours[kWindowBack]))
@@ -153,12 +33,6 @@ void expectSkinned(const TestWindow& w, const SkinLook& look) {
       << hex(face) << " vs " << hex(look.colours[kButtonFace]);
 }
 
-// The system's dialog colour, as read before any skin was attached.
-COLORREF systemDialogColour() {
-  static const COLORREF colour = GetSysColor(COLOR_BTNFACE);
-  return colour;
-}
-
 // The dialog colour the program gets now. Not inlined: the compiler may keep an imported
 // function's address in a register across calls, and the skin changes that address.
 [[gnu::noinline]] COLORREF currentDialogColour() { return GetSysColor(COLOR_BTNFACE); }
@@ -172,26 +46,6 @@ void expectUnskinned(const TestWindow& w) {
   EXPECT_EQ(hex(shownColour(w.window, 300, 150)), hex(systemDialogColour()));
   EXPECT_EQ(hex(shownColour(w.panel, 60, 15)), hex(systemDialogColour()));
 }
-
-class SkinLibraryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    systemDialogColour();
-    ASSERT_TRUE(module.loadImage(SkinLibraryImage, SkinLibraryImageSize));
-    attach = reinterpret_cast<SkinAttach>(module.findExport("SkinH_AttachRes"));
-    ASSERT_NE(attach, nullptr);
-  }
-  // Detaching unhooks and unsubclasses, so the next test starts from plain windows.
-  void TearDown() override { EXPECT_TRUE(module.freeImage()); }
-
-  int attachSkin(int number, int variant, int hue = 0, int saturation = 0, int brightness = 0) {
-    const SkinFile& file = SkinFiles[number - 1][variant - 1];
-    return attach(file.data, static_cast<int>(file.size), nullptr, hue, saturation, brightness);
-  }
-
-  MemoryModule module{systemModulePlatform()};
-  SkinAttach attach = nullptr;
-};
 
 TEST_F(SkinLibraryTest, DrawsWindowsOpenBeforeAndCreatedAfterInTheSkinsColours) {
   TestWindow before;
