@@ -9,7 +9,9 @@
 #include <new>
 #include <utility>
 
+#include "appearance/skin/contrast.h"
 #include "appearance/skin/skin_format.h"
+#include "platform/skinlib/backdrop.h"
 #include "platform/skinlib/skin_state.h"
 #include "platform/skinlib/system_colours.h"
 
@@ -204,7 +206,27 @@ bool isSystemTextColour(COLORREF text) {
   return text == GetSysColor(COLOR_WINDOWTEXT) || text == GetSysColor(COLOR_BTNTEXT);
 }
 
+// A label that draws straight onto its parent's picture in the text colour it got from the
+// system (the skin's, by now) is given a colour that reads on what lies behind it: the skin's
+// dark text stays on the light parts of a window and turns light on a deep band.
+void makeLegibleOverBackdrop(HDC dc, HWND label) {
+  const COLORREF theirs = GetTextColor(dc);
+  if (theirs != colour(kWindowText) && !isSystemTextColour(theirs)) {
+    return;  // a colour of the window's own
+  }
+  const uint32_t candidates[] = {colour(kWindowText),  colour(kButtonText), colour(kControlText),
+                                 colour(kControlBack), RGB(255, 255, 255),  RGB(0, 0, 0)};
+  const COLORREF behind = backdropColour(dc, label, colour(kWindowBack));
+  SetTextColor(dc, legibleOn(behind, candidates, sizeof candidates / sizeof candidates[0]));
+}
+
 LRESULT answerControlColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT answer) {
+  if (message == WM_CTLCOLORSTATIC &&
+      answer == reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)) && lParam != 0 &&
+      GetBkMode(reinterpret_cast<HDC>(wParam)) == TRANSPARENT) {
+    makeLegibleOverBackdrop(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    return answer;
+  }
   if (!isSystemBrush(answer)) {
     return answer;  // the window chose its own colours
   }

@@ -1,4 +1,5 @@
-// Texts the skin draws itself: the mnemonics of push buttons.
+// Texts as the skin draws them: the mnemonics of push buttons, and labels over deep and pale
+// backgrounds.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "appearance/skin/contrast.h"
 #include "tests/platform/skin/skin_test_support.h"
 
 namespace varnock {
@@ -111,6 +113,125 @@ TEST_F(SkinLibraryTest, PushButtonsDrawMnemonicsAsUnderlinesOrHideThem) {
       << "hidden cues: the text alone";
   EXPECT_EQ(differenceOf(faceWith(w.button, L"A&&B"), literal).count, 0)
       << "a doubled mark stays one literal \"&\"";
+}
+
+// A window like the launcher: it paints a band of one colour behind labels that draw straight
+// onto it, answering their colour requests as the program's windows do (the system's text colour,
+// a transparent background), or with a colour of its own.
+struct BandWindow {
+  static constexpr wchar_t kClass[] = L"VarnockSkinTestBand";
+  COLORREF band;
+  COLORREF ownText;  // CLR_INVALID: the system's
+  HWND window = nullptr;
+  HWND label = nullptr;
+  HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           L"Tahoma");
+
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<BandWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_PAINT && self != nullptr) {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      HBRUSH brush = CreateSolidBrush(self->band);
+      FillRect(dc, &paint.rcPaint, brush);
+      DeleteObject(brush);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    if (message == WM_ERASEBKGND) {
+      return 1;
+    }
+    if (message == WM_CTLCOLORSTATIC && self != nullptr) {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc,
+                   self->ownText == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : self->ownText);
+      return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  BandWindow(COLORREF bandColour, COLORREF textColour) : band(bandColour), ownText(textColour) {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = proc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kClass;
+      return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    window = CreateWindowExW(0, kClass, L"", WS_POPUP, 40, 40, 240, 80, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    label = CreateWindowExW(0, L"STATIC", L"Varnock 1.1", WS_CHILD | WS_VISIBLE | SS_LEFT, 14, 15,
+                            200, 32, window, nullptr, nullptr, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpMessages();
+  }
+  ~BandWindow() {
+    DestroyWindow(window);
+    DeleteObject(font);
+  }
+  BandWindow(const BandWindow&) = delete;
+  BandWindow& operator=(const BandWindow&) = delete;
+};
+
+int distance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+         std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// The label's text colour as it shows: of its pixels, the one farthest from the band.
+COLORREF shownText(const BandWindow& w) {
+  const Pixels pixels = shownPixels(w.label);
+  COLORREF text = w.band;
+  for (COLORREF c : pixels.colours) {
+    if (distance(c, w.band) > distance(text, w.band)) {
+      text = c;
+    }
+  }
+  return text;
+}
+
+// The launcher's "Varnock" and version labels lie on a deep blue band in the skin's text colour,
+// which is dark: there they turn light, on pale parts of a window they keep the skin's colour,
+// and a colour a window chose itself stays as it is.
+TEST_F(SkinLibraryTest, LabelsOverAPictureReadOnIt) {
+  const COLORREF deepBand = RGB(24, 64, 120);      // the launcher's band, at its top
+  const COLORREF lighterBand = RGB(40, 100, 170);  // and at its bottom
+  const COLORREF paleFace = RGB(214, 228, 242);
+  struct Case {
+    int variant;
+    COLORREF band;
+    COLORREF ownText;
+    COLORREF expected;  // CLR_INVALID: any colour that reads on the band
+  };
+  const Case cases[] = {
+      {2, deepBand, CLR_INVALID, CLR_INVALID},
+      {2, lighterBand, CLR_INVALID, CLR_INVALID},
+      {1, deepBand, CLR_INVALID, CLR_INVALID},
+      {2, paleFace, CLR_INVALID, lookOf(8, 2).colours[skinformat::kWindowText]},
+      {1, paleFace, CLR_INVALID, lookOf(8, 1).colours[skinformat::kWindowText]},
+      {2, deepBand, RGB(255, 0, 0), RGB(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("skin 8/" + std::to_string(c.variant) + " on " + hex(c.band) + ", own colour " +
+                 hex(c.ownText));
+    ASSERT_EQ(attachSkin(8, c.variant), 1);
+    BandWindow w(c.band, c.ownText);
+    const COLORREF text = shownText(w);
+    if (c.expected != CLR_INVALID) {
+      EXPECT_EQ(hex(text), hex(c.expected));
+    }
+    if (c.ownText == CLR_INVALID) {
+      EXPECT_GE(skinformat::contrastOf(text, c.band), skinformat::kLegibleContrast)
+          << hex(text) << " on " << hex(c.band);
+    }
+  }
 }
 
 }  // namespace
