@@ -1,15 +1,23 @@
-// The engine against JavaScript's RegExp on the program's two big inputs: the atlas results
-// pattern over a 1 MB search page and the supporters pattern over a 1 MB list. Google Benchmark
-// times the engine; node times its RegExp on the same inputs in the same run; the ratio of the
-// two throughputs is printed at the end (scripts/bench-regex.sh builds and runs this).
-#include <benchmark/benchmark.h>
+// Times one side of the comparison with JavaScript's RegExp on the program's big inputs: the
+// atlas results pattern over 1 MB pages of several kinds and the supporters pattern over a 1 MB
+// list. scripts/bench-regex.sh runs this program and node (regex_benchmark.js) in turns and
+// prints the ratios.
+//   regex_benchmark inputs DIR           writes NAME.pattern, NAME.subject (UTF-16LE) and
+//                                        NAME.flags for node, and prints the names
+//   regex_benchmark engine|matcher SECONDS
+//                                        times every input for at least SECONDS of processor
+//                                        time and prints "NAME UNITS_PER_SECOND MATCHES"
+// engine is Regex::execute on the UTF-16 subject; matcher is RegexMatcher::search on the GBK
+// subject as the program calls it, conversion and byte offsets included. Both count the
+// subject's UTF-16 units, as node does.
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/web/regex/regex_pages.h"
 #include "text/codepage.h"
@@ -21,11 +29,10 @@ namespace {
 
 struct Input {
   std::string name;
-  Text gbkPattern;
+  Text gbkPattern;  // as the program passes it, "#引号" for a double quote
   Text gbkSubject;
   std::u16string pattern;
   std::u16string subject;
-  int matches = 0;
 };
 
 // The input made large enough to hold at least 1 MB of GBK text.
@@ -35,105 +42,87 @@ Text toMegabyte(Text (*make)(size_t)) {
   return make(((1u << 20) - std::min<size_t>(base, 1u << 20)) / step + 2);
 }
 
-std::map<std::string, Input>& inputs() {
-  static std::map<std::string, Input> all;
+std::vector<Input> inputs() {
+  struct {
+    const char* name;
+    const char* pattern;
+    Text (*page)(size_t);
+  } const kinds[] = {
+      {"atlas-results", kAtlasPattern, atlasSearchPage},
+      {"atlas-minified", kAtlasPattern, atlasMinifiedPage},
+      {"atlas-sparse", kAtlasPattern, atlasSparsePage},
+      {"atlas-listing", kAtlasPattern, atlasListingPage},
+      {"supporters", kSupportersPattern, supportersList},
+  };
+  std::vector<Input> all;
+  for (const auto& kind : kinds) {
+    Input in;
+    in.name = kind.name;
+    in.gbkPattern = kind.pattern;
+    in.gbkSubject = toMegabyte(kind.page);
+    in.pattern = withQuotes(kind.pattern);
+    in.subject = gbkToUtf16(in.gbkSubject);
+    all.push_back(std::move(in));
+  }
   return all;
 }
 
-void addInput(const std::string& name, const Text& pattern, Text subject) {
-  Input in;
-  in.name = name;
-  in.gbkPattern = pattern;
-  in.gbkSubject = std::move(subject);
-  // The program passes its patterns with "#引号" standing for a double quote.
-  const Text marker = "#引号";
-  Text plain;
-  size_t from = 0;
-  for (size_t at; (at = pattern.find(marker, from)) != Text::npos; from = at + marker.size())
-    plain += pattern.substr(from, at - from) + "\"";
-  plain += pattern.substr(from);
-  in.pattern = gbkToUtf16(plain);
-  in.subject = gbkToUtf16(in.gbkSubject);
-  inputs()[name] = std::move(in);
+// Processor time of the process, as node measures its own.
+double processorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void engine(benchmark::State& state, const std::string& name) {
-  const Input& in = inputs().at(name);
+// The program's switches for both patterns: case ignored, every match.
+size_t engineMatches(const Input& in) {
   Regex re;
-  if (!re.compile(in.pattern, Options{true, false, true})) {
-    state.SkipWithError("pattern rejected");
-    return;
-  }
-  size_t found = 0;
-  for (auto _ : state) {
-    const ExecuteResult result = re.execute(in.subject);
-    found = result.matches.size();
-    benchmark::DoNotOptimize(found);
-  }
-  state.counters["matches"] = static_cast<double>(found);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.subject.size()));
+  Options options;
+  options.ignoreCase = true;
+  options.global = true;
+  if (!re.compile(in.pattern, options)) return 0;
+  return re.execute(in.subject).matches.size();
 }
 
-// The whole matcher as the program calls it: conversion from GBK, search and byte offsets.
-void matcher(benchmark::State& state, const std::string& name) {
-  const Input& in = inputs().at(name);
-  int found = 0;
-  for (auto _ : state) {
-    RegexMatcher m;
-    m.search(in.gbkPattern, in.gbkSubject, false, false, true, true);
-    found = m.matchCount();
-    benchmark::DoNotOptimize(found);
-  }
-  state.counters["matches"] = found;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.subject.size()));
+size_t matcherMatches(const Input& in) {
+  RegexMatcher m;
+  if (!m.search(in.gbkPattern, in.gbkSubject, false, false, true, true)) return 0;
+  return static_cast<size_t>(m.matchCount());
 }
-
-// Keeps the engine's throughput per input for the comparison at the end.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // With repetitions only the median counts.
-      std::string name = run.benchmark_name();
-      if (const size_t at = name.find("/real_time"); at != std::string::npos) name.erase(at, 10);
-      const std::string median = "_median";
-      if (run.run_type == Run::RT_Aggregate) {
-        if (name.size() <= median.size() ||
-            name.compare(name.size() - median.size(), median.size(), median) != 0)
-          continue;
-        name.resize(name.size() - median.size());
-      }
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) rates[name] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
-};
 
 void writeFile(const std::string& path, const void* data, size_t size) {
   std::ofstream(path, std::ios::binary)
       .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-std::map<std::string, double> runNode(const std::string& dir) {
-  std::string names;
-  for (const auto& [name, in] : inputs()) {
-    writeFile(dir + "/" + name + ".pattern", in.pattern.data(), in.pattern.size() * 2);
-    writeFile(dir + "/" + name + ".subject", in.subject.data(), in.subject.size() * 2);
-    writeFile(dir + "/" + name + ".flags", "gi", 2);
-    names += " " + name;
+int writeInputs(const std::string& dir) {
+  for (const Input& in : inputs()) {
+    writeFile(dir + "/" + in.name + ".pattern", in.pattern.data(), in.pattern.size() * 2);
+    writeFile(dir + "/" + in.name + ".subject", in.subject.data(), in.subject.size() * 2);
+    writeFile(dir + "/" + in.name + ".flags", "gi", 2);
+    std::printf("%s\n", in.name.c_str());
   }
-  std::map<std::string, double> rates;
-  const std::string command =
-      "node '" VARNOCK_REGEX_SOURCE_DIR "/regex_benchmark.js' '" + dir + "'" + names;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return rates;
-  char name[64];
-  double rate = 0, checksum = 0;
-  while (std::fscanf(pipe, "%63s %lf %lf", name, &rate, &checksum) == 3) rates[name] = rate;
-  pclose(pipe);
-  return rates;
+  return 0;
+}
+
+int timeInputs(bool matcher, double seconds) {
+  for (const Input& in : inputs()) {
+    auto once = [&] { return matcher ? matcherMatches(in) : engineMatches(in); };
+    size_t found = 0;
+    for (int i = 0; i < 3; ++i) found = once();  // warm caches and the allocator
+    int runs = 0;
+    const double started = processorSeconds();
+    double elapsed = 0;
+    while (elapsed < seconds || runs < 5) {
+      found = once();
+      ++runs;
+      elapsed = processorSeconds() - started;
+    }
+    std::printf("%s %.0f %zu\n", in.name.c_str(),
+                static_cast<double>(in.subject.size()) * runs / elapsed, found);
+    std::fflush(stdout);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -141,37 +130,10 @@ std::map<std::string, double> runNode(const std::string& dir) {
 
 int main(int argc, char** argv) {
   using namespace varnock::regex::testing;
-  addInput("atlas", kAtlasPattern, toMegabyte(atlasSearchPage));
-  addInput("supporters", kSupportersPattern, toMegabyte(supportersList));
-  for (const auto& [name, in] : inputs()) {
-    // Processor time, as the node script measures too.
-    benchmark::RegisterBenchmark(("engine/" + name).c_str(), engine, name)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("matcher/" + name).c_str(), matcher, name)
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::Initialize(&argc, argv);
-  // node runs before and after the engine and its better figure counts, so that a busy moment
-  // on a shared machine does not flatter the engine.
-  std::map<std::string, double> node = runNode(VARNOCK_REGEX_WORK_DIR);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-  for (const auto& [name, rate] : runNode(VARNOCK_REGEX_WORK_DIR))
-    node[name] = std::max(node[name], rate);
-  std::printf("\nSpeed in millions of subject units (UTF-16) per second:\n");
-  std::printf("%-12s %10s %14s %14s %10s\n", "input", "units", "engine M/s", "node M/s", "ratio");
-  for (const auto& [name, in] : inputs()) {
-    const auto ours = collector.rates.find("engine/" + name);
-    const auto theirs = node.find(name);
-    if (ours == collector.rates.end() || theirs == node.end()) {
-      std::printf("%-12s  (no figure: %s)\n", name.c_str(),
-                  theirs == node.end() ? "node did not run" : "filtered");
-      continue;
-    }
-    // MB here are millions of UTF-16 units of the subject, on both sides.
-    std::printf("%-12s %9.2fM %14.1f %14.1f %9.2fx\n", name.c_str(), in.subject.size() / 1e6,
-                ours->second / 1e6, theirs->second / 1e6, ours->second / theirs->second);
-  }
-  return 0;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "inputs" && argc == 3) return writeInputs(argv[2]);
+  if ((mode == "engine" || mode == "matcher") && argc == 3)
+    return timeInputs(mode == "matcher", std::atof(argv[2]));
+  std::fprintf(stderr, "usage: regex_benchmark inputs DIR | engine SECONDS | matcher SECONDS\n");
+  return 2;
 }

@@ -113,6 +113,60 @@ inline Text atlasSearchPage(size_t repeat = 1) {
   return page;
 }
 
+// The same page as a minifier writes it: one line, so that a lazy group of the atlas pattern
+// that misses on an advertisement runs on into the next result instead of stopping at a line end.
+inline Text atlasMinifiedPage(size_t repeat = 1) {
+  Text page = atlasSearchPage(repeat);
+  Text out;
+  out.reserve(page.size());
+  for (char c : page)
+    if (c != '\n') out.push_back(c);
+  return out;
+}
+
+// Few results among much other markup: every result is followed by its excerpt, tag links and
+// a related-posts list whose links start like results.
+inline Text atlasSparsePage(size_t repeat = 1) {
+  Text page = atlasSearchPage(0);
+  const size_t tail = page.find("</ul>\n<div class=\"pagenavi\">");
+  Text items;
+  for (size_t k = 0; k < repeat; ++k) {
+    for (const AtlasResult& r : kAtlasResults) {
+      items += atlasResultItem(r);
+      items +=
+          "<div class=\"excerpt\"><p>本图集适用于抗震设防烈度为6～9度地区的现浇混凝土结构施工图的"
+          "设计，包括框架、剪力墙、框架-剪力墙和部分框支剪力墙等主体结构。图集包括基础顶面以上"
+          "的柱、墙、梁、板等构件的平法制图规则和标准构造详图两大部分内容。</p>\n"
+          "<p class=\"tags\">标签：<a href=\"/tag/pingfa\" rel=\"tag\">平法</a>，<a "
+          "href=\"/tag/jiegou\" rel=\"tag\">结构</a>，<a href=\"/tag/hunningtu\" "
+          "rel=\"tag\">混凝土</a></p>\n<ul class=\"related\"><li><a "
+          "href=\"/atlas/16g101-1.html\" rel=\"bookmark\" title=\"16G101-1 平法图集\">16G101-1 "
+          "平法图集</a></li><li><a href=\"/atlas/11g101-1.html\" rel=\"bookmark\" "
+          "title=\"11G101-1 混凝土结构施工图\">11G101-1 混凝土结构施工图</a></li><li><a "
+          "href=\"/atlas/12g901-1.html\" rel=\"bookmark\" title=\"12G901-1 "
+          "钢筋排布规则与构造详图\">12G901-1 钢筋排布规则与构造详图</a></li></ul></div>\n";
+    }
+  }
+  return page.insert(tail, items);
+}
+
+// A page with no result at all: a category listing whose links look like results up to their
+// title.
+inline Text atlasListingPage(size_t repeat = 1) {
+  Text page = atlasSearchPage(0);
+  const size_t tail = page.find("</ul>\n<div class=\"pagenavi\">");
+  Text items;
+  for (size_t k = 0; k < repeat; ++k) {
+    for (const AtlasResult& r : kAtlasResults) {
+      items += Text("<li class=\"post\"><a href=\"") + r.link + "\" rel=\"bookmark\" title=\"" +
+               r.highlighted + r.rest + "\">" + r.highlighted + r.rest +
+               "<div id=\"spanstyle\"><span>" + r.date + "&nbsp;&nbsp;&nbsp;" + r.size +
+               "</span></div></a></li>\n";
+    }
+  }
+  return page.insert(tail, items);
+}
+
 // The program's three patterns with the switches it searches them with, over the pages they
 // are made for, ready for a reference engine: "#引号" written as the double quote it stands for.
 struct ProgramPatternCase {
