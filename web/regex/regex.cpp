@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "web/regex/regex_chain.h"
 #include "web/regex/regex_compiler.h"
 #include "web/regex/regex_parser.h"
 #include "web/regex/regex_replace.h"
@@ -27,28 +28,44 @@ std::uint64_t stepBudget(const Options& options, size_t n) {
 
 int Regex::groupCount() const { return program_ ? program_->groupCount : 0; }
 
-ExecuteResult Regex::execute(std::u16string_view subject) const {
+namespace {
+
+// Every match from the start of the subject, or only the first.
+template <class Search>
+ExecuteResult executeWith(Search& search, int groupCount, bool global, std::ptrdiff_t n) {
   ExecuteResult result;
-  if (!program_) return result;
-  Machine machine(*program_, subject, stepBudget(options_, subject.size()));
-  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(subject.size());
+  result.matches = MatchList(groupCount);
+  std::vector<Span> found(static_cast<size_t>(groupCount) + 1);
   std::ptrdiff_t from = 0;
   while (from <= n) {
-    Match m;
-    const Outcome outcome = machine.search(from, m);
-    result.steps = machine.steps();
+    const Outcome outcome = search.search(from, found.data());
+    result.steps = search.steps();
     if (outcome == Outcome::TooComplex) {
       result.matches.clear();
       return result;
     }
     if (outcome == Outcome::NotFound) break;
-    const Span whole = m.spans[0];
-    result.matches.push_back(std::move(m));
-    if (!options_.global) break;
+    const Span whole = found[0];
+    result.matches.append(found.data());
+    if (!global) break;
     from = whole.end == whole.start ? whole.end + 1 : whole.end;
   }
   result.complete = true;
   return result;
+}
+
+}  // namespace
+
+ExecuteResult Regex::execute(std::u16string_view subject) const {
+  if (!program_) return ExecuteResult{};
+  const std::uint64_t budget = stepBudget(options_, subject.size());
+  const auto n = static_cast<std::ptrdiff_t>(subject.size());
+  if (program_->chained) {
+    ChainSearch search(*program_, subject, budget);
+    return executeWith(search, program_->groupCount, options_.global, n);
+  }
+  Machine machine(*program_, subject, budget);
+  return executeWith(machine, program_->groupCount, options_.global, n);
 }
 
 bool Regex::replace(std::u16string_view subject, std::u16string_view replacement,

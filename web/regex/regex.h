@@ -42,15 +42,33 @@ struct Span {
   bool matched() const { return start >= 0; }
 };
 
-// spans[0] is the whole match, spans[g] group g.
-struct Match {
-  std::vector<Span> spans;
+// Matches with their groups, kept in one flat array: span(m, 0) is the whole of match m (from
+// 0), span(m, g) its group g.
+class MatchList {
+ public:
+  MatchList() = default;
+  explicit MatchList(int groupCount) : width_(static_cast<size_t>(groupCount) + 1) {}
+
+  size_t size() const { return spans_.size() / width_; }
+  bool empty() const { return spans_.empty(); }
+  int groupCount() const { return static_cast<int>(width_) - 1; }
+  const Span& span(size_t m, int g) const { return spans_[m * width_ + static_cast<size_t>(g)]; }
+  // The whole match, then every group.
+  const Span* spans(size_t m) const { return spans_.data() + m * width_; }
+
+  void append(const Span* spans) { spans_.insert(spans_.end(), spans, spans + width_); }
+  void clear() { spans_.clear(); }
+  std::vector<Span>& allSpans() { return spans_; }
+
+ private:
+  std::vector<Span> spans_;
+  size_t width_ = 1;
 };
 
 struct ExecuteResult {
   // False when the work or memory bound stopped the search; matches then holds nothing.
   bool complete = false;
-  std::vector<Match> matches;
+  MatchList matches;
   std::uint64_t steps = 0;  // work used, in the units of Options::stepLimit
 };
 

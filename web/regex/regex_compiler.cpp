@@ -1,21 +1,9 @@
 #include "web/regex/regex_compiler.h"
 
+#include "web/regex/regex_chain.h"
+
 namespace varnock::regex {
 namespace {
-
-// Rough frequency of a character in web pages and lists: lower is more common. The prefix
-// character scanned for is the least common one.
-int commonness(char16_t c) {
-  if (c == u' ') return 100;
-  if (c >= 0x80) return 5;
-  if (c == u'e' || c == u't' || c == u'a' || c == u'o' || c == u'i' || c == u'n' || c == u's' ||
-      c == u'r' || c == u'h' || c == u'l' || c == u'd' || c == u'c')
-    return 60;
-  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return 40;
-  if (c >= u'0' && c <= u'9') return 35;
-  if (c == u'<' || c == u'>' || c == u'"' || c == u'=' || c == u'/') return 30;
-  return 20;
-}
 
 void addFoldVariants(char16_t c, bool ignoreCase, std::bitset<0x10000>& bits) {
   bits.set(c);
@@ -251,19 +239,19 @@ class Compiler {
 };
 
 // Appends the literal characters every match starts with; true when node n was all literal.
-bool collectPrefix(const Tree& tree, int n, bool ignoreCase, std::u16string& out) {
+bool collectPrefix(const Tree& tree, int n, std::u16string& out) {
   const Node& node = tree.nodes[n];
   switch (node.kind) {
     case NodeKind::Char:
-      out.push_back(ignoreCase ? foldCase(node.ch) : node.ch);
+      out.push_back(node.ch);
       return true;
     case NodeKind::Empty:
       return true;
     case NodeKind::Group:
-      return collectPrefix(tree, node.kids[0], ignoreCase, out);
+      return collectPrefix(tree, node.kids[0], out);
     case NodeKind::Concat:
       for (int kid : node.kids)
-        if (!collectPrefix(tree, kid, ignoreCase, out)) return false;
+        if (!collectPrefix(tree, kid, out)) return false;
       return true;
     default:
       return false;
@@ -381,16 +369,10 @@ void compileTree(Tree tree, bool ignoreCase, bool multiline, Program& program) {
 
   program.anchoredStart = anchoredAtStart(tree, tree.root);
   chooseRequired(tree, ignoreCase, program);
-  collectPrefix(tree, tree.root, ignoreCase, program.prefix);
-  if (!program.prefix.empty()) {
-    int best = 1000;
-    for (size_t k = 0; k < program.prefix.size(); ++k) {
-      const int score = commonness(program.prefix[k]);
-      if (score < best) {
-        best = score;
-        program.prefixPivot = k;
-      }
-    }
+  std::u16string prefix;
+  collectPrefix(tree, tree.root, prefix);
+  if (!prefix.empty()) {
+    program.prefix = makeLiteral(prefix, ignoreCase);
   } else {
     auto bits = std::make_shared<std::bitset<0x10000>>();
     bool all = false;
@@ -400,6 +382,7 @@ void compileTree(Tree tree, bool ignoreCase, bool multiline, Program& program) {
       program.first.bits = std::move(bits);
     }
   }
+  program.chained = chainFromTree(tree, ignoreCase, program.chain);
   program.classes = std::move(tree.classes);
 }
 

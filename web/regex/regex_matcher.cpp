@@ -48,12 +48,10 @@ bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSen
   if (!found.complete) return false;
   auto collection = std::make_shared<Collection>();
   collection->matches = std::move(found.matches);
-  for (regex::Match& m : collection->matches) {
-    for (regex::Span& s : m.spans) {
-      if (!s.matched()) continue;
-      s.start = units.byteOffset[s.start];
-      s.end = units.byteOffset[s.end];
-    }
+  for (regex::Span& s : collection->matches.allSpans()) {
+    if (!s.matched()) continue;
+    s.start = units.byteOffset[s.start];
+    s.end = units.byteOffset[s.end];
   }
   collection_ = std::move(collection);
   return true;
@@ -76,9 +74,9 @@ int RegexMatcher::matchCount() const {
 
 const regex::Span* RegexMatcher::span(int n, int g) const {
   if (!collection_ || n < 1 || n > static_cast<int>(collection_->matches.size())) return nullptr;
-  const regex::Match& m = collection_->matches[n - 1];
-  if (g < 0 || g >= static_cast<int>(m.spans.size()) || !m.spans[g].matched()) return nullptr;
-  return &m.spans[g];
+  const regex::MatchList& matches = collection_->matches;
+  if (g < 0 || g > matches.groupCount() || !matches.span(n - 1, g).matched()) return nullptr;
+  return &matches.span(n - 1, g);
 }
 
 Text RegexMatcher::matchText(int n, int* position) const {
@@ -95,7 +93,7 @@ Text RegexMatcher::groupText(int n, int g, int* position) const {
 
 int RegexMatcher::groupCount() const {
   if (!collection_ || collection_->matches.empty()) return 0;
-  return static_cast<int>(collection_->matches[0].spans.size()) - 1;
+  return collection_->matches.groupCount();
 }
 
 }  // namespace varnock

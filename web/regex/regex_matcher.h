@@ -61,7 +61,7 @@ class RegexMatcher {
   };
   // Matches with their spans turned into byte offsets of the subject.
   struct Collection {
-    std::vector<regex::Match> matches;
+    regex::MatchList matches;
   };
 
   const regex::Span* span(int n, int g) const;

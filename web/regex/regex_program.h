@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "web/regex/regex_chars.h"
+#include "web/regex/regex_literal.h"
 
 namespace varnock::regex {
 
@@ -57,6 +58,17 @@ struct FirstChars {
   std::shared_ptr<std::bitset<0x10000>> bits;
 };
 
+// A pattern made of literals joined by lazy runs of any character, such as
+// "ASD(.*?)A(.*?)ASD": searched literal by literal without the machine (regex_chain).
+struct ChainGap {
+  std::uint32_t group = 0;  // the capture that receives the run, 0 for none
+  std::uint32_t min = 0;    // the fewest characters the run takes
+};
+struct Chain {
+  std::vector<Literal> literals;  // one more than gaps: gap k lies between literal k and k + 1
+  std::vector<ChainGap> gaps;
+};
+
 struct Program {
   std::vector<Inst> code;
   std::vector<CharClass> classes;
@@ -67,13 +79,14 @@ struct Program {
   bool ignoreCase = false;
   bool multiline = false;
   bool anchoredStart = false;  // every match begins at the start of a line (or of the text)
-  std::u16string prefix;       // every match begins with this (folded when ignoreCase)
-  size_t prefixPivot = 0;      // the prefix character that is scanned for
+  Literal prefix;              // every match begins with this (empty text when nothing is known)
   FirstChars first;
   // A character every match contains (in one of its two case forms when they are equal under
   // ignoreCase): no match can begin after its last occurrence.
   bool hasRequired = false;
   char16_t required[2] = {0, 0};
+  bool chained = false;  // chain holds the whole pattern
+  Chain chain;
 };
 
 }  // namespace varnock::regex

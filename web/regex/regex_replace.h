@@ -12,13 +12,13 @@
 
 namespace varnock::regex {
 
-// Hands emit the pieces of replacement with its $ sequences expanded for match m over subject,
-// whose spans are indexes into subject. $nn names group nn when there are that many groups,
-// else $n group n; a $ that starts no sequence is kept as it is.
+// Hands emit the pieces of replacement with its $ sequences expanded for a match over subject:
+// spans holds the whole match and then its groups, as indexes into subject. $nn names group nn
+// when there are that many groups, else $n group n; a $ that starts no sequence is kept as it
+// is.
 template <class CharT, class Emit>
-void expandReplacement(std::basic_string_view<CharT> subject, const Match& m,
+void expandReplacement(std::basic_string_view<CharT> subject, const Span* spans, int groups,
                        std::basic_string_view<CharT> replacement, Emit&& emit) {
-  const int groups = static_cast<int>(m.spans.size()) - 1;
   auto emitSpan = [&](const Span& span) {
     if (span.matched()) emit(subject.substr(span.start, span.end - span.start));
   };
@@ -33,13 +33,13 @@ void expandReplacement(std::basic_string_view<CharT> subject, const Match& m,
       emit(replacement.substr(i, 1));
       ++i;
     } else if (next == CharT('&')) {
-      emitSpan(m.spans[0]);
+      emitSpan(spans[0]);
       ++i;
     } else if (next == CharT('`')) {
-      emit(subject.substr(0, m.spans[0].start));
+      emit(subject.substr(0, spans[0].start));
       ++i;
     } else if (next == CharT('\'')) {
-      emit(subject.substr(m.spans[0].end));
+      emit(subject.substr(spans[0].end));
       ++i;
     } else if (next >= CharT('0') && next <= CharT('9')) {
       const int one = next - CharT('0');
@@ -47,10 +47,10 @@ void expandReplacement(std::basic_string_view<CharT> subject, const Match& m,
                              replacement[i + 2] <= CharT('9');
       const int two = hasSecond ? one * 10 + (replacement[i + 2] - CharT('0')) : 0;
       if (hasSecond && two >= 1 && two <= groups) {
-        emitSpan(m.spans[two]);
+        emitSpan(spans[two]);
         i += 2;
       } else if (one >= 1 && one <= groups) {
-        emitSpan(m.spans[one]);
+        emitSpan(spans[one]);
         i += 1;
       } else {
         emit(replacement.substr(i, 1));
@@ -64,8 +64,7 @@ void expandReplacement(std::basic_string_view<CharT> subject, const Match& m,
 // The subject with every match replaced by the expansion of replacement. The length is worked
 // out first, so a result longer than limit fails (false, out empty) without being built.
 template <class CharT>
-[[nodiscard]] bool replaceMatches(std::basic_string_view<CharT> subject,
-                                  const std::vector<Match>& matches,
+[[nodiscard]] bool replaceMatches(std::basic_string_view<CharT> subject, const MatchList& matches,
                                   std::basic_string_view<CharT> replacement, size_t limit,
                                   std::basic_string<CharT>& out) {
   out.clear();
@@ -75,10 +74,11 @@ template <class CharT>
   };
   auto forEachPiece = [&](auto&& emit) {
     std::ptrdiff_t copied = 0;
-    for (const Match& m : matches) {
-      emit(subject.substr(copied, m.spans[0].start - copied));
-      expandReplacement<CharT>(subject, m, replacement, emit);
-      copied = m.spans[0].end;
+    for (size_t m = 0; m < matches.size(); ++m) {
+      const Span* spans = matches.spans(m);
+      emit(subject.substr(copied, spans[0].start - copied));
+      expandReplacement<CharT>(subject, spans, matches.groupCount(), replacement, emit);
+      copied = spans[0].end;
     }
     emit(subject.substr(copied));
   };

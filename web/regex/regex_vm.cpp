@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "web/regex/regex_literal.h"
 #include "web/regex/regex_scan.h"
 
 namespace varnock::regex {
@@ -77,31 +78,11 @@ Machine::Pos Machine::nextStart(Pos from) const {
       if (isLineBreak(s_[i - 1])) return i;
     return n_ + 1;
   }
-  if (!p.prefix.empty()) {
-    const Pos len = static_cast<Pos>(p.prefix.size());
-    const Pos pivot = static_cast<Pos>(p.prefixPivot);
-    const char16_t key = p.prefix[pivot];
-    const char16_t other = p.ignoreCase ? lowerPartner(key) : key;
-    const bool simpleFold = !p.ignoreCase || key < 128;
-    for (Pos i = from + pivot; i + (len - pivot) <= n_;) {
-      if (simpleFold) {
-        i = findUnit(s_, i, n_ - (len - pivot) + 1, key, other, other);
-        if (i > n_ - (len - pivot)) break;
-      } else if (foldCase(s_[i]) != key) {
-        ++i;
-        continue;
-      }
-      const Pos start = i - pivot;
-      Pos k = 0;
-      if (p.ignoreCase) {
-        while (k < len && foldCase(s_[start + k]) == p.prefix[k]) ++k;
-      } else {
-        while (k < len && s_[start + k] == p.prefix[k]) ++k;
-      }
-      if (k == len) return start;
-      ++i;
-    }
-    return n_ + 1;
+  if (!p.prefix.text.empty()) {
+    Pos stop = 0;
+    std::uint64_t scanned = 0;
+    const Pos at = findLiteral(s_, from, n_, p.prefix, false, stop, scanned);
+    return at < 0 ? n_ + 1 : at;
   }
   if (!p.first.all) {
     const auto& bits = *p.first.bits;
@@ -112,7 +93,7 @@ Machine::Pos Machine::nextStart(Pos from) const {
   return from;
 }
 
-Outcome Machine::search(Pos from, Match& out) {
+Outcome Machine::search(Pos from, Span* out) {
   for (Pos start = from; start <= n_; ++start) {
     if (start > lastRequired_) return Outcome::NotFound;
     start = nextStart(start);
@@ -123,7 +104,7 @@ Outcome Machine::search(Pos from, Match& out) {
   return Outcome::NotFound;
 }
 
-Outcome Machine::run(Pos start, Match& out) {
+Outcome Machine::run(Pos start, Span* out) {
   const std::vector<Inst>& code = program_.code;
   const char16_t* const s = s_;
   const Pos n = n_;
@@ -326,11 +307,10 @@ Outcome Machine::run(Pos start, Match& out) {
         continue;
       }
       case Op::Match:
-        out.spans.resize(program_.groupCount + 1);
-        out.spans[0] = Span{start, pos};
+        out[0] = Span{start, pos};
         for (int g = 1; g <= program_.groupCount; ++g) {
           const Pos a = regs_[2 * g], b = regs_[2 * g + 1];
-          out.spans[g] = (a >= 0 && b >= 0) ? Span{a, b} : Span{};
+          out[g] = (a >= 0 && b >= 0) ? Span{a, b} : Span{};
         }
         return Outcome::Found;
     }

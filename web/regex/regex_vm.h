@@ -19,8 +19,9 @@ class Machine {
   // stepBudget: the work allowed to all searches of this machine together.
   Machine(const Program& program, std::u16string_view subject, std::uint64_t stepBudget);
 
-  // The first match that starts at or after from.
-  Outcome search(std::ptrdiff_t from, Match& out);
+  // The first match that starts at or after from; out receives the whole match and every
+  // group.
+  Outcome search(std::ptrdiff_t from, Span* out);
   std::uint64_t steps() const { return steps_; }
 
  private:
@@ -41,7 +42,7 @@ class Machine {
     Pos aux;           // UndoLoop: the value of the next register
   };
 
-  Outcome run(Pos start, Match& out);
+  Outcome run(Pos start, Span* out);
   bool test(const Inst& in, char16_t c) const;
   // Both run once or more per step: kept in the header so that they inline.
   bool push(Kind kind, std::uint32_t pc, Pos pos, Pos aux = 0) {

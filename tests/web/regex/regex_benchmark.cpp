@@ -4,9 +4,10 @@
 // prints the ratios.
 //   regex_benchmark inputs DIR           writes NAME.pattern, NAME.subject (UTF-16LE) and
 //                                        NAME.flags for node, and prints the names
-//   regex_benchmark engine|matcher SECONDS
-//                                        times every input for at least SECONDS of processor
-//                                        time and prints "NAME UNITS_PER_SECOND MATCHES"
+//   regex_benchmark engine|matcher SECONDS [NAME...]
+//                                        times every input (or those named) for at least
+//                                        SECONDS of processor time and prints
+//                                        "NAME UNITS_PER_SECOND MATCHES"
 // engine is Regex::execute on the UTF-16 subject; matcher is RegexMatcher::search on the GBK
 // subject as the program calls it, conversion and byte offsets included. Both count the
 // subject's UTF-16 units, as node does.
@@ -105,8 +106,9 @@ int writeInputs(const std::string& dir) {
   return 0;
 }
 
-int timeInputs(bool matcher, double seconds) {
+int timeInputs(bool matcher, double seconds, const std::vector<std::string>& names) {
   for (const Input& in : inputs()) {
+    if (!names.empty() && std::find(names.begin(), names.end(), in.name) == names.end()) continue;
     auto once = [&] { return matcher ? matcherMatches(in) : engineMatches(in); };
     size_t found = 0;
     for (int i = 0; i < 3; ++i) found = once();  // warm caches and the allocator
@@ -132,8 +134,8 @@ int main(int argc, char** argv) {
   using namespace varnock::regex::testing;
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "inputs" && argc == 3) return writeInputs(argv[2]);
-  if ((mode == "engine" || mode == "matcher") && argc == 3)
-    return timeInputs(mode == "matcher", std::atof(argv[2]));
-  std::fprintf(stderr, "usage: regex_benchmark inputs DIR | engine SECONDS | matcher SECONDS\n");
+  if ((mode == "engine" || mode == "matcher") && argc >= 3)
+    return timeInputs(mode == "matcher", std::atof(argv[2]), {argv + 3, argv + argc});
+  std::fprintf(stderr, "usage: regex_benchmark inputs DIR | engine|matcher SECONDS [NAME...]\n");
   return 2;
 }

@@ -5,8 +5,12 @@
 #include <string_view>
 
 #include "tests/web/regex/regex_cases.h"
+#include "tests/web/regex/regex_generator.h"
+#include "tests/web/regex/regex_pages.h"
 #include "tests/web/regex/regex_render.h"
 #include "web/regex/regex.h"
+#include "web/regex/regex_compiler.h"
+#include "web/regex/regex_parser.h"
 
 namespace varnock::regex::testing {
 namespace {
@@ -46,6 +50,36 @@ TEST(RegexEngine, ReplaceTable) {
   }
 }
 
+bool searchedAsChain(std::u16string_view pattern, bool ignoreCase) {
+  Tree tree;
+  if (!parsePattern(pattern, ignoreCase, tree)) return false;
+  Program program;
+  compileTree(std::move(tree), ignoreCase, false, program);
+  return program.chained;
+}
+
+// Literals joined by lazy runs are searched literal by literal; an empty look-ahead at the end
+// changes nothing a pattern matches but sends it through the backtracking machine, whose
+// results the literal search must give.
+TEST(RegexEngine, LiteralChainsMatchAsTheMachineDoes) {
+  ASSERT_TRUE(searchedAsChain(withQuotes(kSupportersPattern), true));
+  ASSERT_TRUE(searchedAsChain(withQuotes(kAtlasPattern), true));
+  ASSERT_FALSE(searchedAsChain(withQuotes(kSupportersPattern) + u"(?=)", true));
+  ASSERT_FALSE(searchedAsChain(u"a\\n(.*?)b", false));  // a run may end at a line feed
+  PatternGenerator generator(7);
+  int chains = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::u16string pattern = generator.chainPattern();
+    const std::string flags = generator.flags();
+    const std::u16string subject = generator.chainSubject();
+    chains += searchedAsChain(pattern, flags.find('i') != std::string::npos);
+    ASSERT_EQ(runCase(pattern, flags, subject), runCase(pattern + u"(?=)", flags, subject))
+        << "pattern " << escapeUnits(pattern) << " flags '" << flags << "' subject "
+        << escapeUnits(subject);
+  }
+  EXPECT_GT(chains, 10000);
+}
+
 // Lazy groups over a subject far longer than any call stack could follow one frame per
 // character: the matcher keeps its state on the heap and its memory linear in the subject.
 TEST(RegexEngine, LongSubjectsDoNotExhaustTheStack) {
@@ -70,8 +104,8 @@ TEST(RegexEngine, LongSubjectsDoNotExhaustTheStack) {
     const ExecuteResult result = re.execute(subject);
     ASSERT_TRUE(result.complete) << escapeUnits(c.pattern);
     ASSERT_EQ(result.matches.size(), 1u) << escapeUnits(c.pattern);
-    EXPECT_EQ(result.matches[0].spans[0].end, static_cast<std::ptrdiff_t>(size));
-    EXPECT_EQ(result.matches[0].spans[1].end, c.groupEnd) << escapeUnits(c.pattern);
+    EXPECT_EQ(result.matches.span(0, 0).end, static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(result.matches.span(0, 1).end, c.groupEnd) << escapeUnits(c.pattern);
   }
 }
 
@@ -90,7 +124,7 @@ TEST(RegexEngine, LoopsOverGroupsRunOnTheHeap) {
     const ExecuteResult result = re.execute(subject);
     ASSERT_TRUE(result.complete) << escapeUnits(pattern);
     ASSERT_EQ(result.matches.size(), 1u) << escapeUnits(pattern);
-    EXPECT_EQ(result.matches[0].spans[0].end, static_cast<std::ptrdiff_t>(size))
+    EXPECT_EQ(result.matches.span(0, 0).end, static_cast<std::ptrdiff_t>(size))
         << escapeUnits(pattern);
   }
 }
@@ -118,8 +152,13 @@ TEST(RegexEngine, HostilePatternsAndSubjectsEndWithinTheBound) {
       {u"[^x]*y", megabyte + u"xy", Either},
       {u"(.*a){20}b", megabyte + u"b", Either},
       {u"ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD", u"ASD" + megabyte + u"ASD", Either},
+      // Literals joined by lazy runs are searched literal by literal: a line that lacks the last
+      // one is given up once, not split every way the runs could take it.
       {u"ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A(.*?)ASD", u"ASD" + std::u16string(3000, u'a') + u"\nASD",
-       GivesUp},
+       NoMatch},
+      // The same with a class for the last run goes through the backtracking machine.
+      {u"ASD(.*?)A(.*?)A(.*?)A(.*?)A(.*?)A([^\n]*?)ASD",
+       u"ASD" + std::u16string(3000, u'a') + u"\nASD", GivesUp},
       {u"<meta.+?charset=[^\\w]?([-\\w]+)", repeated(u"<meta ", 200000) + u"charset=x", Either},
   };
   for (const auto& c : cases) {

@@ -53,15 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (re.compile(pattern, options)) {
     const varnock::regex::ExecuteResult result = re.execute(subject);
     std::ptrdiff_t previousEnd = -1;
-    for (const varnock::regex::Match& m : result.matches) {
-      check(static_cast<int>(m.spans.size()) == re.groupCount() + 1);
-      check(m.spans[0].start >= 0 && m.spans[0].start <= m.spans[0].end &&
-            m.spans[0].end <= static_cast<std::ptrdiff_t>(subject.size()));
-      check(m.spans[0].start >= previousEnd);
-      previousEnd = m.spans[0].end;
-      for (const varnock::regex::Span& s : m.spans)
+    const varnock::regex::MatchList& matches = result.matches;
+    check(matches.groupCount() == re.groupCount());
+    for (size_t m = 0; m < matches.size(); ++m) {
+      const varnock::regex::Span whole = matches.span(m, 0);
+      check(whole.start >= 0 && whole.start <= whole.end &&
+            whole.end <= static_cast<std::ptrdiff_t>(subject.size()));
+      check(whole.start >= previousEnd);
+      previousEnd = whole.end;
+      for (int g = 0; g <= matches.groupCount(); ++g) {
+        const varnock::regex::Span s = matches.span(m, g);
         check(!s.matched() ||
               (s.start <= s.end && s.end <= static_cast<std::ptrdiff_t>(subject.size())));
+      }
     }
     std::u16string replaced;
     if (switches & 8) (void)re.replace(subject, u"[$1$&$`$'$$]", replaced);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace varnock::regex::testing {
 
@@ -16,13 +17,22 @@ class PatternGenerator {
     groups_ = 0;
     return alternation(0);
   }
-  std::u16string subject() {
-    static const char16_t alphabet[] = u"abcAB1 \n_";
-    std::u16string s;
-    const int length = static_cast<int>(next(14));
-    for (int i = 0; i < length; ++i) s.push_back(alphabet[next(9)]);
-    return s;
+  std::u16string subject() { return text(u"abcAB1 \n_", 14); }
+  // Literals joined by lazy runs of any character ("ab(.*?)A.+?b"), the shape of the program's
+  // scraping patterns, over subjects with many line breaks and near misses.
+  std::u16string chainPattern() {
+    static const char16_t* const literals[] = {u"a",  u"b",   u"A",  u"ab",
+                                               u"ba", u"aab", u" b", u"\\n"};
+    static const char16_t* const runs[] = {u"(.*?)", u"(?:.*?)", u".*?", u"(.+?)", u".{2,}?"};
+    std::u16string out = literals[next(8)];
+    const int gaps = static_cast<int>(next(4));
+    for (int k = 0; k < gaps; ++k) {
+      out += runs[next(5)];
+      out += literals[next(8)];
+    }
+    return out;
   }
+  std::u16string chainSubject() { return text(u"aabbAB \nb", 24); }
   std::string flags() {
     std::string f;
     if (next(2)) f += 'g';
@@ -32,6 +42,15 @@ class PatternGenerator {
   }
 
  private:
+  // Fewer than longest units drawn from alphabet.
+  std::u16string text(std::u16string_view alphabet, std::uint32_t longest) {
+    std::u16string s;
+    const std::uint32_t length = next(longest);
+    for (std::uint32_t i = 0; i < length; ++i)
+      s.push_back(alphabet[next(static_cast<std::uint32_t>(alphabet.size()))]);
+    return s;
+  }
+
   std::uint32_t next(std::uint32_t bound) {
     state_ = state_ * 1664525u + 1013904223u;
     return (state_ >> 8) % bound;

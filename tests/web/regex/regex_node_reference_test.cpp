@@ -93,21 +93,37 @@ TEST(RegexNodeReference, ProgramPatternsOverTheirPagesAgree) {
   compareWithNode(jobs, "pages");
 }
 
-TEST(RegexNodeReference, GeneratedPatternsAgree) {
-  PatternGenerator generator(20261215);
+// Jobs from the generator: every tenth a replacement when replaceToo.
+template <class MakePattern, class MakeSubject>
+std::vector<Job> generatedJobs(PatternGenerator& generator, MakePattern pattern,
+                               MakeSubject subject, bool replaceToo) {
   std::vector<Job> jobs;
   for (int i = 0; i < 3000; ++i) {
     Job j;
-    j.pattern = generator.pattern();
+    j.pattern = pattern();
     j.flags = generator.flags();
-    j.subject = generator.subject();
-    if (i % 10 == 0) {
+    j.subject = subject();
+    if (replaceToo && i % 10 == 0) {
       j.replace = true;
       j.replacement = u"<$1|$&|$$>";
     }
     jobs.push_back(std::move(j));
   }
-  compareWithNode(jobs, "generated");
+  return jobs;
+}
+
+TEST(RegexNodeReference, GeneratedPatternsAgree) {
+  PatternGenerator g(20261215);
+  compareWithNode(generatedJobs(
+                      g, [&] { return g.pattern(); }, [&] { return g.subject(); }, true),
+                  "generated");
+}
+
+TEST(RegexNodeReference, GeneratedLiteralChainsAgree) {
+  PatternGenerator g(20260407);
+  compareWithNode(generatedJobs(
+                      g, [&] { return g.chainPattern(); }, [&] { return g.chainSubject(); }, false),
+                  "chains");
 }
 
 }  // namespace

@@ -38,16 +38,17 @@ inline Options parseFlags(std::string_view flags) {
 inline std::string renderMatches(std::u16string_view subject, const ExecuteResult& result) {
   if (!result.complete) return "LIMIT";
   std::string out;
-  for (const Match& m : result.matches) {
+  const MatchList& matches = result.matches;
+  for (size_t m = 0; m < matches.size(); ++m) {
     if (!out.empty()) out.push_back(' ');
-    const Span whole = m.spans[0];
+    const Span whole = matches.span(m, 0);
     out += std::to_string(whole.start) + ":" +
            escapeUnits(subject.substr(whole.start, whole.end - whole.start));
-    if (m.spans.size() > 1) {
+    if (matches.groupCount() > 0) {
       out.push_back('(');
-      for (size_t g = 1; g < m.spans.size(); ++g) {
+      for (int g = 1; g <= matches.groupCount(); ++g) {
         if (g > 1) out.push_back(',');
-        const Span s = m.spans[g];
+        const Span s = matches.span(m, g);
         out +=
             s.matched() ? escapeUnits(subject.substr(s.start, s.end - s.start)) : std::string("~");
       }
