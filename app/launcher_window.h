@@ -5,6 +5,7 @@
 
 #include "platform/ui/window.h"
 #include "text/text.h"
+#include "varnock/version.h"
 
 namespace varnock {
 
@@ -12,8 +13,8 @@ class LauncherWindow : public ui::Window {
  public:
   LauncherWindow();
 
-  // The program's own version.
-  static constexpr float kCurrentVersion = 1.1f;
+  // The program's own version, the project's (CMakeLists.txt).
+  static constexpr float kCurrentVersion = VARNOCK_VERSION_NUMBER;
 
  private:
   void created();

@@ -2,11 +2,15 @@
 """Makes the program's pictures and the release folder's sample files.
 
 Run from anywhere; writes next to this script (resources/) and into ../release/.
-Everything is drawn here from scratch; the outputs are committed so the build needs no Python.
+Everything is drawn here from scratch (the icon is put together by ImageMagick); the outputs are
+committed so the build needs neither Python nor ImageMagick.
 """
 import os
 import struct
+import subprocess
+import tempfile
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RELEASE = os.path.join(HERE, "..", "release")
@@ -40,38 +44,75 @@ def toolbar_background(x, y):
     return blend(top, bottom, min(1.0, (y - 30) / 120))
 
 
-def icon_pixel(x, y):
-    """A blue rounded square with a white "V"."""
-    inside = 2 <= x < 30 and 2 <= y < 30
-    if not inside:
+def icon_art(u, v):
+    """The icon art on a square of 32 units: a blue square with a white "V". The colour at the
+    point (u, v), None outside the square."""
+    if not (1.5 <= u < 29.5 and 1.5 <= v < 29.5):
         return None
-    cx = x - 15.5
-    v = 6 <= y <= 25 and abs(abs(cx) - (25 - y) * 0.45) < 2.2
-    return (255, 255, 255) if v else blend((30, 96, 160), (58, 144, 210), y / 32)
+    cx = u - 15.5
+    stroke = 5.5 <= v <= 25.5 and abs(abs(cx) - (25 - v) * 0.45) < 2.2
+    return (255, 255, 255) if stroke else blend((30, 96, 160), (58, 144, 210), v / 32)
 
 
-def ico32():
-    size = 32
-    pixels = bytearray()
-    mask = bytearray()
-    for y in range(size - 1, -1, -1):
-        bits = 0
-        row_mask = bytearray()
+def icon_rgba(size, samples=4):
+    """The art drawn at size x size pixels, each pixel the mean of samples x samples points
+    inside it: rows from the top of (r, g, b, a)."""
+    rows = []
+    for y in range(size):
+        row = []
         for x in range(size):
-            p = icon_pixel(x, y)
-            if p is None:
-                pixels += bytes((0, 0, 0, 0))
-                bits |= 1 << (7 - x % 8)
-            else:
-                pixels += bytes((p[2], p[1], p[0], 255))
-            if x % 8 == 7:
-                row_mask.append(bits)
-                bits = 0
-        mask += row_mask
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    image = info + bytes(pixels) + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
-    return directory + image
+            r = g = b = covered = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    p = icon_art((x + (sx + 0.5) / samples) * 32 / size - 0.5,
+                                 (y + (sy + 0.5) / samples) * 32 / size - 0.5)
+                    if p is not None:
+                        r, g, b, covered = r + p[0], g + p[1], b + p[2], covered + 1
+            row.append((r // covered, g // covered, b // covered, 255 * covered // samples ** 2)
+                       if covered else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def png(rows):
+    """An RGBA PNG of rows of (r, g, b, a)."""
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+# Explorer's large icons, the desktop, the title bar and the notification area.
+ICON_SIZES = (256, 48, 32, 24, 16)
+
+
+def icon(path):
+    """The program's icon at every size in ICON_SIZES: the art drawn at 256 pixels, which
+    ImageMagick scales down to the smaller sizes (the 256-pixel image is kept as PNG)."""
+    with tempfile.TemporaryDirectory() as folder:
+        master = os.path.join(folder, "varnock-256.png")
+        write(master, png(icon_rgba(256)))
+        sizes = ",".join(str(size) for size in ICON_SIZES)
+        subprocess.run(["convert", master, "-define", f"icon:auto-resize={sizes}", path], check=True)
+
+
+def installer_wizard():
+    """The picture on the left of the installer's first and last pages (164 x 314): the launcher's
+    blue band with the icon on it, fading to the pale face below."""
+    size, left, top = 96, 34, 48
+    art = icon_rgba(size)
+
+    def pixel(x, y):
+        back = blend((24, 64, 120), (40, 100, 170), y / 200) if y < 200 else \
+            blend((40, 100, 170), (214, 228, 242), min(1.0, (y - 200) / 114))
+        if left <= x < left + size and top <= y < top + size:
+            r, g, b, a = art[y - top][x - left]
+            return blend(back, (r, g, b), a / 255)
+        return back
+    return pixel
 
 
 def tip_tile(accent):
@@ -215,7 +256,8 @@ def pdf(path, lines):
 
 
 def main():
-    write(os.path.join(HERE, "varnock.ico"), ico32())
+    icon(os.path.join(HERE, "varnock.ico"))
+    write(os.path.join(HERE, "installer_wizard.bmp"), bmp24(164, 314, installer_wizard()))
     write(os.path.join(HERE, "toolbar_background.bmp"), bmp24(200, 400, toolbar_background))
     write(os.path.join(HERE, "tip_wechat.bmp"), bmp24(110, 110, tip_tile((26, 173, 25))))
     write(os.path.join(HERE, "tip_alipay.bmp"), bmp24(110, 110, tip_tile((22, 119, 255))))
