@@ -9,6 +9,10 @@ namespace varnock {
 namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
+// GBK has no ¥ of its own: Windows writes it as ￥ in code page 936, and so does the program,
+// so that an amount typed or copied as ¥1,234 keeps its currency sign.
+constexpr char16_t kYenSign = u'\u00A5';
+constexpr std::string_view kFullWidthYenSign = "\xA3\xA4";
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -253,6 +257,8 @@ std::string utf16ToGbk(std::u16string_view utf16) {
     }
     if (codepage_backend::encodeGbkStrict(utf16.substr(i, len), piece)) {
       out += piece;
+    } else if (c == kYenSign) {
+      out += kFullWidthYenSign;
     } else {
       out += '?';
     }

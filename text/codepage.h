@@ -9,7 +9,8 @@ namespace varnock {
 
 // GBK to UTF-16; a byte sequence that is not GBK becomes U+FFFD.
 [[nodiscard]] std::u16string gbkToUtf16(std::string_view gbk);
-// UTF-16 to GBK; a character GBK lacks (and a lone surrogate) becomes '?'.
+// UTF-16 to GBK; a character GBK lacks (and a lone surrogate) becomes '?', except ¥, which
+// becomes ￥ as in Windows' own code page 936.
 [[nodiscard]] std::string utf16ToGbk(std::u16string_view utf16);
 
 // UTF-8 to GBK and back (invalid UTF-8 becomes U+FFFD first, so '?' in GBK).

@@ -189,13 +189,15 @@ double toDouble(std::string_view text) {
   return negative ? -value : value;
 }
 
-float toFloat(std::string_view text) {
-  const double d = toDouble(text);
+float toFloat(std::string_view text) { return toFloat(toDouble(text)); }
+
+float toFloat(double number) {
   // Beyond the largest float by half a unit or more rounds to infinity.
-  if (std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127) {
-    return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  if (std::isfinite(number) && std::fabs(number) >= 0x1.ffffffp127) {
+    return number < 0 ? -std::numeric_limits<float>::infinity()
+                      : std::numeric_limits<float>::infinity();
   }
-  return static_cast<float>(d);
+  return static_cast<float>(number);
 }
 
 int floorToInt(double x) {

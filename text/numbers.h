@@ -22,6 +22,9 @@ namespace varnock {
 // gives 0. Correctly rounded; overflow gives an infinity of the sign.
 [[nodiscard]] double toDouble(std::string_view text);
 [[nodiscard]] float toFloat(std::string_view text);
+// To single precision, nearest; beyond the largest float by half a unit or more gives an
+// infinity of the sign (a plain cast would be undefined there).
+[[nodiscard]] float toFloat(double number);
 
 // Floor, except that a fractional part above 0.999999999999 in magnitude is carried first
 // (2.9999999999999 gives 3). Clamped to the 32-bit range, NaN gives 0.

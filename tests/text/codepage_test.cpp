@@ -39,7 +39,7 @@ TEST(CodePage, InvalidGbkBecomesReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
 }
 
-TEST(CodePage, CharactersGbkLacksBecomeQuestionMarks) {
+TEST(CodePage, CharactersGbkLacksBecomeQuestionMarksButTheYenSign) {
   struct Case {
     std::u16string utf16;
     std::string gbk;
@@ -48,6 +48,9 @@ TEST(CodePage, CharactersGbkLacksBecomeQuestionMarks) {
       {u"\u0E01中", "?中"},                  // Thai
       {std::u16string{0xD800, u'a'}, "?a"},  // lone surrogate
       {std::u16string{u'a', 0xDC00}, "a?"},
+      {u"\u00A51,234",
+       "\xA3\xA4"
+       "1,234"},  // the yen sign as GBK writes it: ￥
   };
   for (const Case& c : cases) EXPECT_EQ(utf16ToGbk(c.utf16), c.gbk);
 }

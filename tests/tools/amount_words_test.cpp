@@ -19,7 +19,7 @@ TEST(AmountInWords, TypedAmountsKeepEveryDigit) {
   const Case cases[] = {
       {"0", "零"},
       {"", "零"},
-      {"abc", "零"},
+      {"  ", "零"},
       {"0.01", "壹分"},
       {"0.05", "伍分"},
       {"0.5", "伍角整"},
@@ -52,6 +52,38 @@ TEST(AmountInWords, TypedAmountsKeepEveryDigit) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(typedAmountInWords(c.input), c.expected) << c.input;
+  }
+}
+
+// Separators between groups of three and a leading currency sign are part of the amount.
+TEST(AmountInWords, AmountsAsWrittenOnInvoices) {
+  const Case cases[] = {
+      {"1,234.56", "壹仟贰佰叁拾肆元伍角陆分"},
+      {"\xA3\xA4"
+       "1234.56",
+       "壹仟贰佰叁拾肆元伍角陆分"},  // ￥, also what ¥ becomes in GBK
+      {"\xA3\xA4"
+       "1,234,567.8",
+       "壹佰贰拾叁万肆仟伍佰陆拾柒元捌角整"},
+      {"12\xA3\xAC"
+       "345",
+       "壹万贰仟叁佰肆拾伍元整"},  // full-width comma
+      {"-\xA3\xA4"
+       "5",
+       "负伍元整"},
+      {" 100 ", "壹佰元整"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(typedAmountInWords(c.input), c.expected) << c.input;
+  }
+}
+
+// Anything else gives no amount at all, never another one.
+TEST(AmountInWords, TextThatIsNoAmountGivesNone) {
+  const char* const cases[] = {"abc",       "1 234",           "1,23", "12abc", "1.2.3", "$5",
+                               "5\xA3\xA4", "\xD2\xBB\xB0\xD9"};  // 一百: a figure in words
+  for (const char* text : cases) {
+    EXPECT_EQ(typedAmountInWords(text), std::nullopt) << text;
   }
 }
 

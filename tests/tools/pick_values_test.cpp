@@ -40,11 +40,18 @@ TEST(PickBox, AppendedTextForPickedTexts) {
       {"12.5", kMetres, "0.01+"},
       {"1234.9", kMetres, "1.23+"},
       {"2500\r\n", kMetres, "2.5+"},
-      {"1,500", kMetres, "0+"},
-      {"1,500", kPlain, "1+"},
+      // Group separators and the currency sign are part of the figure.
+      {"1,500", kMetres, "1.5+"},
+      {"1,500", kPlain, "1500+"},
+      {"1\xA3\xAC"
+       "500",
+       kMetres, "1.5+"},  // full-width comma
+      {"\xA3\xA4"
+       "1,234.56",
+       kPlain, "1234.56+"},  // ￥
+      {"1,500,000", kSquareMetres, "1.5+"},
+      {"1e3", kMetres, "1+"},
       {"\xA3\xB1\xA3\xB2\xA3\xB3\xA3\xB4", kMetres, "1.23+"},  // full-width 1234
-      {"abc", kMetres, "0+"},
-      {"abc", kPlain, "0+"},
       // With conversion off the radio buttons do not matter.
       {"2500", kPlainSquareRadio, "2500+"},
       {"2500", PickSettings{true, false, 3}, "2.5/"},
@@ -60,28 +67,39 @@ TEST(PickBox, AppendedTextForPickedTexts) {
   }
 }
 
-// A number beyond the single-precision range would print as "inf": nothing is appended and the
-// pick is reported out of range. The converted values start from a whole number and always fit.
-TEST(PickBox, ValuesBeyondSinglePrecisionAppendNothing) {
+// A text that is no number, and a number beyond the single-precision range (which would print
+// as "inf"), append nothing: the pick is refused, and the window says why.
+TEST(PickBox, RefusedPicksAppendNothing) {
   const struct {
     const char* picked;
     PickSettings settings;
-    bool outOfRange;
+    PickRefusal refusal;
     const char* appended;
   } cases[] = {
-      {"1e39", kPlain, true, ""},
-      {"-1e39", kPlain, true, ""},
-      {"3.5e38", kPlain, true, ""},
-      {"99999999999999999999999999999999999999999", kPlain, true, ""},
-      {"3.4e38", kPlain, false, "3.399999952144e+038+"},
-      {"1e39", kMetres, false, "0+"},
-      {"99999999999999999999999999999999999999999", kMetres, false, "2.14748e+006+"},
-      {"", kPlain, false, ""},
+      {"abc", kMetres, PickRefusal::NotANumber, ""},
+      {"abc", kPlain, PickRefusal::NotANumber, ""},
+      {"1 500", kMetres, PickRefusal::NotANumber, ""},
+      {"1,50", kPlain, PickRefusal::NotANumber, ""},
+      {"12mm", kMetres, PickRefusal::NotANumber, ""},
+      {"\r\n", kMetres, PickRefusal::NotANumber, ""},  // an empty spreadsheet cell
+      {"1e39", kPlain, PickRefusal::OutOfRange, ""},
+      {"-1e39", kPlain, PickRefusal::OutOfRange, ""},
+      {"3.5e38", kPlain, PickRefusal::OutOfRange, ""},
+      {"99999999999999999999999999999999999999999", kPlain, PickRefusal::OutOfRange, ""},
+      {"1e45", kMetres, PickRefusal::OutOfRange, ""},
+      {"3.4e38", kPlain, PickRefusal::None, "3.399999952144e+038+"},
+      // Converted, the same figures fit: no clamp to 32 bits makes another figure of them.
+      {"1e39", kMetres, PickRefusal::None, "1e+036+"},
+      {"99999999999999999999999999999999999999999", kMetres, PickRefusal::None, "1e+038+"},
+      {"3000000000", kMetres, PickRefusal::None, "3e+006+"},
+      {"", kPlain, PickRefusal::None, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(pickOutOfRange(c.picked, c.settings), c.outOfRange) << c.picked;
+    EXPECT_EQ(pickRefusal(c.picked, c.settings), c.refusal) << c.picked;
     EXPECT_EQ(pickAppendText(c.picked, c.settings), c.appended) << c.picked;
   }
+  EXPECT_STREQ(pickRefusalText(PickRefusal::NotANumber), "不是数字");
+  EXPECT_STREQ(pickRefusalText(PickRefusal::OutOfRange), "超出范围");
 }
 
 TEST(PickBox, BracketsCarryTheSelectedOperator) {

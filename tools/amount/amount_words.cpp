@@ -1,6 +1,7 @@
 #include "tools/amount/amount_words.h"
 
-#include "text/numbers.h"
+#include "text/figures.h"
+#include "text/text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -90,6 +91,11 @@ std::string amountInWords(double amount) {
   return result;
 }
 
-std::string typedAmountInWords(std::string_view typed) { return amountInWords(toDouble(typed)); }
+std::optional<std::string> typedAmountInWords(std::string_view typed) {
+  if (trim(typed).empty()) return amountInWords(0);
+  const std::optional<double> amount = readFigure(typed);
+  if (!amount) return std::nullopt;
+  return amountInWords(*amount);
+}
 
 }  // namespace varnock

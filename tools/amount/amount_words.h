@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,13 @@ namespace varnock {
 // "零" for nothing, "溢出" above 9999999999999.99 yuan. The result is GBK text.
 std::string amountInWords(double amount);
 
-// The amount typed in figures (full-width figures too), read in double precision so that every
-// amount up to 9999999999999.99 keeps all its digits; text that is no number gives "零".
-std::string typedAmountInWords(std::string_view typed);
+// The amount typed in figures, read in double precision so that every amount up to
+// 9999999999999.99 keeps all its digits. Full-width figures, "," or "，" between groups of three
+// and a leading ￥ are part of the figure (readFigure); an empty box gives "零". Nothing for
+// any other text: no figure is better than a wrong one on an invoice.
+std::optional<std::string> typedAmountInWords(std::string_view typed);
+
+// What the result box shows instead when the text typed is no amount.
+inline constexpr const char* kNotAnAmountText = "不是金额，请输入数字";
 
 }  // namespace varnock

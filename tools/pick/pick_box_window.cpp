@@ -52,8 +52,9 @@ void PickBoxWindow::finishPick() {
   if (!picked.empty()) {
     const PickSettings settings{control("选择框1").checked(), control("单选框2").checked(),
                                 control("组合框1").selectedIndex()};
-    if (pickOutOfRange(picked, settings)) {
-      control("透明标签2").setText(kPickOutOfRangeText);
+    const PickRefusal refusal = pickRefusal(picked, settings);
+    if (refusal != PickRefusal::None) {
+      control("透明标签2").setText(pickRefusalText(refusal));
     } else {
       control("编辑框1").appendText(pickAppendText(picked, settings));
     }

@@ -3,14 +3,20 @@
 
 namespace varnock {
 
+// One way a picked value can be written; out of range when the value lies beyond single
+// precision, where it holds no usable figure.
+struct PickCandidate {
+  std::string text;
+  bool outOfRange = false;
+};
+
 // The three ways a picked text can be written into the expression.
 struct PickCandidates {
-  std::string metre;        // millimetres as metres, 2 decimals, single precision
-  std::string squareMetre;  // square millimetres as square metres, 2 decimals, single precision
-  std::string plain;        // the number as it is, 2 decimals
-  // The number lies beyond the single-precision range, so plain holds no usable value (the
-  // converted values come from a whole number and always fit).
-  bool plainOutOfRange = false;
+  PickCandidate metre;        // millimetres as metres, 2 decimals, single precision
+  PickCandidate squareMetre;  // square millimetres as square metres, 2 decimals, single precision
+  PickCandidate plain;        // the number as it is, 2 decimals
+  // The picked text is one number (readFigure: "1,500" and "￥12" are, "1 500" and "abc" not).
+  bool isNumber = false;
 };
 
 PickCandidates pickCandidates(const std::string& picked);
@@ -25,15 +31,15 @@ struct PickSettings {
 // "+", "-", "*", "/" for 0..3, in the order of the operator list; "+" for anything else.
 const char* pickOperator(int index);
 
+// Why a pick appends nothing although something was picked; the window shows pickRefusalText
+// instead of the picked text then.
+enum class PickRefusal { None, NotANumber, OutOfRange };
+PickRefusal pickRefusal(const std::string& picked, const PickSettings& settings);
+const char* pickRefusalText(PickRefusal refusal);  // "不是数字", "超出范围"; empty for None
+
 // What one pick appends to the expression: the chosen candidate followed by the operator, or
-// empty text when nothing was picked or the chosen value is out of range.
+// empty text when nothing was picked or the pick is refused.
 std::string pickAppendText(const std::string& picked, const PickSettings& settings);
-
-// True when the candidate the settings choose lies beyond the single-precision range: nothing
-// is appended then, and the window says so with kPickOutOfRangeText.
-bool pickOutOfRange(const std::string& picked, const PickSettings& settings);
-
-inline constexpr const char* kPickOutOfRangeText = "超出范围";
 
 // What the bracket button appends: "()" and the operator.
 std::string bracketAppendText(int operatorIndex);

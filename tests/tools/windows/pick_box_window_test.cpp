@@ -88,15 +88,24 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   // value shows.
   ASSERT_TRUE(pressF1In(L"1e39"));
   EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/");
-  EXPECT_EQ(pickBox->control("透明标签2").text(), kPickOutOfRangeText);
+  EXPECT_EQ(pickBox->control("透明标签2").text(), "超出范围");
   EXPECT_EQ(pickBox->control("标签1").text(), "1e39");
+  EXPECT_EQ(ui::clipboardText(), "");
+  // A figure as a spreadsheet writes it, with its separators and currency sign (the other
+  // program's ¥ arrives as GBK's ￥), is one number; a text that is none appends nothing.
+  ASSERT_TRUE(pressF1In(L"\u00A51,234.5"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/1234.5/");
+  ASSERT_TRUE(pressF1In(L"1 500"));
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/1234.5/");
+  EXPECT_EQ(pickBox->control("透明标签2").text(), "不是数字");
+  EXPECT_EQ(pickBox->control("标签1").text(), "1 500");
   EXPECT_EQ(ui::clipboardText(), "");
 
   test::click(pickBox->control("按钮1"));
   test::click(pickBox->control("按钮2"));
-  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/()/[]");
+  EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/1234.5/()/[]");
   test::click(pickBox->control("按钮3"));
-  EXPECT_EQ(ui::clipboardText(), "2.5+2.5/3.14/()/[]");
+  EXPECT_EQ(ui::clipboardText(), "2.5+2.5/3.14/1234.5/()/[]");
 
   pickBox->destroy();
   test::pumpFor(200);
