@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/codepage.h"
+#include "text/figures.h"
 #include "text/numbers.h"
 #include "text/text.h"
 
@@ -67,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(std::fabs(back - d) <= std::fabs(d) * 1e-12);
     (void)varnock::round(d, static_cast<int>(data[0]) - 128);
     (void)floorToInt(d);
+  }
+
+  // A whole figure reads as atof reads it once it has no separators and no currency sign.
+  if (const auto figure = readFigure(text)) {
+    const std::string folded = foldFullWidth(text);
+    if (folded.find_first_of(",$") == std::string::npos) check(*figure == toDouble(text));
   }
 
   const std::u16string wide = gbkToUtf16(text);
