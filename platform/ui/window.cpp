@@ -382,6 +382,7 @@ void WindowAccess::gone(Window& w) {
   w.handle_ = nullptr;
   for (auto& control : w.controls_) {
     control->handle_ = nullptr;
+    control->tipWindow_ = nullptr;
     control->pages_.clear();
   }
   w.hotKeys_.clear();

@@ -106,6 +106,10 @@ class Control {
   [[nodiscard]] int height() const;
   void setTextColor(std::uint32_t color);  // kNoColor: the system text colour
   void focus();                            // gives it the keyboard focus
+  // A tip that shows the whole text while the pointer rests on the control (for a text that
+  // may not fit it); empty text shows none.
+  void setTip(std::string_view text);
+  [[nodiscard]] const std::string& tip() const { return tip_; }
 
   // Edit boxes.
   void appendText(std::string_view text);  // caret to the end, insert, scroll into view
@@ -172,8 +176,10 @@ class Control {
   std::string folder_;
   int intervalMs_ = 0;
   std::uint32_t textColor_ = kNoColor;
-  void* font_ = nullptr;             // HFONT owned by the window's font cache
-  std::vector<WindowHandle> pages_;  // tab controls: one panel per page
+  std::string tip_;
+  WindowHandle tipWindow_ = nullptr;  // owned by the window, destroyed with it
+  void* font_ = nullptr;              // HFONT owned by the window's font cache
+  std::vector<WindowHandle> pages_;   // tab controls: one panel per page
 };
 
 class Window {

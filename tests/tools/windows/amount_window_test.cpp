@@ -1,9 +1,18 @@
 // The amount converter in a real window: converted on every change of the input.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <iterator>
+#include <string>
+
+#include "platform/base/wide.h"
+
 #include "platform/ui/desktop.h"
 #include "tests/tools/windows/window_test_support.h"
 #include "app/window_table.h"
+#include "tests/e2e/harness.h"
 
 namespace varnock {
 namespace {
@@ -39,6 +48,53 @@ TEST(AmountWindow, ConvertsAsTheUserTypesAndCopies) {
   ui::setClipboardText("before");
   test::click(window->control("按钮1"));
   EXPECT_EQ(ui::clipboardText(), "before");
+  window->destroy();
+  test::pumpFor(100);
+}
+
+// The visible tip of the window's thread, owned by `owner`; null while none shows.
+HWND shownTip(HWND owner) {
+  HWND found = nullptr;
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(tip, GW_OWNER) == owner && IsWindowVisible(tip)) found = tip;
+  }
+  return found;
+}
+
+std::string tipText(HWND tip, HWND owner, HWND control) {
+  wchar_t text[256] = {};
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = owner;
+  info.uId = reinterpret_cast<UINT_PTR>(control);
+  info.lpszText = text;
+  SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
+  return fromWide(text);
+}
+
+// The result box shows about half of the longest amounts; resting the pointer on it shows all.
+TEST(AmountWindow, ThePointerOnTheResultShowsItWhole) {
+  test::startFramework();
+  openAmountWindow();
+  ui::Window* window = test::findWindow(L"AmountWindow");
+  ASSERT_NE(window, nullptr);
+  test::pumpFor(500);  // X maps the window a moment after Win32 shows it
+  const char* longest = "负玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+  test::type(window->control("编辑框1"), "-9,999,999,999,999.99");
+  ASSERT_EQ(window->control("编辑框2").text(), longest);
+
+  ui::Control& result = window->control("编辑框2");
+  const RECT box = e2e::screenRect(result.handle());
+  e2e::moveMouse((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  ASSERT_TRUE(test::pumpUntil([&] { return shownTip(window->handle()) != nullptr; }, 5000));
+  EXPECT_EQ(tipText(shownTip(window->handle()), window->handle(), result.handle()), longest);
+
+  // The tip follows the result, the refusal included.
+  test::type(window->control("编辑框1"), "x");
+  EXPECT_EQ(tipText(shownTip(window->handle()), window->handle(), result.handle()),
+            "不是金额，请输入数字");
+  e2e::moveMouse(box.left - 60, box.bottom + 80);
   window->destroy();
   test::pumpFor(100);
 }
