@@ -3,7 +3,7 @@
 //
 //   varnock-atlas-site --port N --data DIR [--large-mb 64] [--pace-mb 0] [--lifetime 0]
 //
-//   /?s=TEXT&cat=-100066     results (TEXT in GBK, as the program sends it, or UTF-8)
+//   /?s=TEXT&cat=-100066     results (TEXT in UTF-8, percent-escaped, as real sites take it)
 //   /atlas/ID.html           detail page, linking the download page
 //   /down/ID.html            download page (UTF-8), linking the file
 //   /files/NAME              the atlas file; "Range: bytes=N-" gives 206 from N, 416 past the end
@@ -28,6 +28,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -74,26 +75,28 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   return options;
 }
 
-// Text that is valid UTF-8 stays; anything else is read as GBK, as the program sends it.
-std::string toUtf8(const std::string& text) {
+// The search text as a WordPress site of UTF-8 pages takes it: UTF-8, each byte that is not part
+// of a valid sequence replaced by U+FFFD. GBK bytes thus find nothing, as on a real site.
+std::string scrubUtf8(const std::string& text) {
   iconv_t check = iconv_open("UTF-8", "UTF-8");
-  auto convert = [&text](iconv_t cd) -> std::optional<std::string> {
-    std::string out(text.size() * 3 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* to = out.data();
-    std::size_t outLeft = out.size();
-    if (iconv(cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-  };
-  std::optional<std::string> result = convert(check);
+  std::string out;
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char buffer[256];
+    char* to = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t done = iconv(check, &in, &inLeft, &to, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(to - buffer));
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out += "\xEF\xBF\xBD";
+      ++in;
+      --inLeft;
+      iconv(check, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
   iconv_close(check);
-  if (result) return *result;
-  iconv_t gbk = iconv_open("UTF-8", "GBK");
-  result = convert(gbk);
-  iconv_close(gbk);
-  return result.value_or(text);
+  return out;
 }
 
 struct Fault {
@@ -123,7 +126,7 @@ class Site {
   void route(httplib::Server& server) {
     server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
       if (req.has_param("s")) {
-        html(res, searchPage(atlases_, toUtf8(req.get_param_value("s")), base(req)));
+        html(res, searchPage(atlases_, scrubUtf8(req.get_param_value("s")), base(req)));
       } else {
         html(res, homePage());
       }

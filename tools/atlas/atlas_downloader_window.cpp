@@ -129,6 +129,8 @@ void AtlasDownloaderWindow::onSearchClicked() {
   }
   const Text url = atlas::searchUrl(downloads_.siteBaseUrl, control("编辑框_搜索").text());
   downloads_.lastSearchPage = webRequest({.url = url});
+  // The request let the window's events run: the user may have closed it meanwhile.
+  if (!exists()) return;
   const Text searchText = control("编辑框_搜索").text();
   if (searchText.empty()) {
     ui::messageBox("搜索内容不能为空！");

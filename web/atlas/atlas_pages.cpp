@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "text/codepage.h"
 #include "web/download/download_rules.h"
 #include "web/fetch/extract_between.h"
 #include "web/regex/regex_matcher.h"
@@ -17,10 +18,30 @@ const char kResultPattern[] =
     "#引号><font color='red'>(.*?)<div id=#引号spanstyle#引号><span>(.*?)&nbsp;&nbsp;&nbsp;(.*?)"
     "</span></div></a></li>";
 
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+Text escapeQueryValue(std::string_view gbkText) {
+  static const char kHex[] = "0123456789ABCDEF";
+  Text escaped;
+  for (const unsigned char c : gbkToUtf8(gbkText)) {
+    if (isUnreserved(c)) {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0x0F];
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 Text searchUrl(std::string_view siteBaseUrl, std::string_view searchText) {
-  return concat({siteBaseUrl, "/?s=", searchText, "&cat=-100066"});
+  return concat({siteBaseUrl, "/?s=", escapeQueryValue(searchText), "&cat=-100066"});
 }
 
 bool saysNoResult(std::string_view page) { return find(page, "很报歉,没有找到与关键") != -1; }

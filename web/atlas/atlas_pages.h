@@ -11,7 +11,11 @@
 
 namespace varnock::atlas {
 
-// The search page for a text, sent as typed (GBK bytes, not percent-encoded).
+// The search page for a text. The site reads its query as UTF-8, as a WordPress "?s=" search of
+// a Chinese site does, so the text goes out as UTF-8 with every byte but the unreserved ASCII
+// ones (letters, digits, "-", ".", "_", "~") percent-escaped: "平屋面" is
+// %E5%B9%B3%E5%B1%8B%E9%9D%A2 and "16G101" stays as it is. Nothing is left for the HTTP client to
+// escape its own way.
 [[nodiscard]] Text searchUrl(std::string_view siteBaseUrl, std::string_view searchText);
 
 // The site's own sentence on a search without results is in the page.

@@ -44,7 +44,28 @@ TEST(AtlasPages, NoResultSentenceIsTheSitesOwn) {
   EXPECT_TRUE(saysNoResult("<p>很报歉,没有找到与关键词\"abc\" 相关的内容。</p>"));
   EXPECT_FALSE(saysNoResult("<p>很报歉，没有找到与关键词</p>"));  // full-width comma
   EXPECT_EQ(noResultMessage("16G"), "很报歉,没有找到与关键词\"16G\" 相关的内容。");
-  EXPECT_EQ(searchUrl("http://127.0.0.1:9", "图集 1"), "http://127.0.0.1:9/?s=图集 1&cat=-100066");
+}
+
+// The query goes out as the site reads it, UTF-8, escaped here so that no client escapes it its
+// own way; what needs no escape stays readable.
+TEST(AtlasPages, SearchTextGoesOutAsEscapedUtf8) {
+  const struct {
+    const char* typed;
+    const char* query;
+  } cases[] = {
+      {"16G101", "16G101"},
+      {"16g101-1", "16g101-1"},
+      {"平屋面", "%E5%B9%B3%E5%B1%8B%E9%9D%A2"},
+      {"图集 1", "%E5%9B%BE%E9%9B%86%201"},
+      {"a&cat=1#x", "a%26cat%3D1%23x"},  // the text cannot add parameters of its own
+      {"请输入图集号。。。",
+       "%E8%AF%B7%E8%BE%93%E5%85%A5%E5%9B%BE%E9%9B%86%E5%8F%B7%E3%80%82%E3%80%82%E3%80%82"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(searchUrl("http://127.0.0.1:9", c.typed),
+              std::string("http://127.0.0.1:9/?s=") + c.query + "&cat=-100066")
+        << c.typed;
+  }
 }
 
 TEST(AtlasPages, LinksComeFromTheTwoMarkerPairs) {
