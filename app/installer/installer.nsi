@@ -45,6 +45,7 @@ BrandingText "${DESCRIPTION} ${VERSION}"
 !define MUI_UNABORTWARNING
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE leaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Varnock.exe"
@@ -99,6 +100,21 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${COPYRIGHT}"
 !insertmacro CloseRunningProgram "" "安装"
 !insertmacro CloseRunningProgram "un." "卸载"
 
+; The folder chosen must be one this user can write into (the default one is); another is
+; refused while it can still be changed.
+Function leaveFolderPage
+  ClearErrors
+  CreateDirectory "$INSTDIR"
+  FileOpen $0 "$INSTDIR\~varnock-setup.tmp" w
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONEXCLAMATION \
+      "无法写入文件夹 $INSTDIR。$\r$\n请选择一个你自己的文件夹，例如默认的那个。"
+    Abort
+  ${EndIf}
+  FileClose $0
+  Delete "$INSTDIR\~varnock-setup.tmp"
+FunctionEnd
+
 Section "Install"
   SetOutPath "$INSTDIR"
   Call closeRunningProgram
@@ -117,8 +133,15 @@ Section "Install"
   ${EndIf}
 
   ; The uninstaller and its entry come before the program's files: an install stopped half-way
-  ; leaves nothing that cannot be uninstalled.
+  ; leaves nothing that cannot be uninstalled. A folder that cannot be written gets no entry.
+  ClearErrors
+  CreateDirectory "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ${If} ${Errors}
+  ${OrIfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+    MessageBox MB_OK|MB_ICONSTOP "无法写入文件夹 $INSTDIR，没有安装。" /SD IDOK
+    Abort
+  ${EndIf}
   ; "Apps and Features" of this user
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

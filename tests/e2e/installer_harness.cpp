@@ -74,6 +74,12 @@ bool machineWideEntryExists() {
   return false;
 }
 
+const std::set<std::wstring>& installedFiles() {
+  static const std::set<std::wstring> files = {L"Varnock.exe", L"uninstall.exe", L"exe\\说明.txt",
+                                               L"TJ\\sample-atlas.pdf", L"pz\\gcl.xlsx"};
+  return files;
+}
+
 std::set<std::wstring> filesUnder(const fs::path& root) {
   std::set<std::wstring> files;
   std::error_code error;

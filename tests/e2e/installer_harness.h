@@ -27,6 +27,9 @@ long long uninstallNumber(const wchar_t* name);
 // An entry for every user (HKLM) exists.
 bool machineWideEntryExists();
 
+// What the installer puts into the program's folder.
+const std::set<std::wstring>& installedFiles();
+
 // The files below a folder, as paths relative to it.
 std::set<std::wstring> filesUnder(const std::filesystem::path& root);
 

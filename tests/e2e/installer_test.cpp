@@ -22,9 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::wstring> kInstalledFiles = {L"Varnock.exe", L"uninstall.exe", L"exe\\说明.txt",
-                                                L"TJ\\sample-atlas.pdf", L"pz\\gcl.xlsx"};
-
 // What a user adds after installing: an atlas downloaded into TJ\, a program put into exe\.
 void addUsersFiles(const fs::path& folder) {
   std::ofstream(folder / L"TJ" / L"用户图集.pdf") << "atlas";
@@ -222,7 +219,7 @@ TEST(Installer, InstallsForTheUserStartsAndUninstallsKeepingTheUsersFiles) {
   ASSERT_EQ(installSilently(INSTALLER_EXE), 0u);
 
   const fs::path folder = perUserFolder();
-  EXPECT_EQ(filesUnder(folder), kInstalledFiles);
+  EXPECT_EQ(filesUnder(folder), installedFiles());
   const Shortcuts shortcuts = userShortcuts();
   EXPECT_TRUE(fs::exists(shortcuts.program)) << shortcuts.program;
   EXPECT_TRUE(fs::exists(shortcuts.uninstall)) << shortcuts.uninstall;
@@ -253,6 +250,19 @@ TEST(Installer, InstallsForTheUserStartsAndUninstallsKeepingTheUsersFiles) {
   expectNothingLeftButTheUsersFiles();
 }
 
+// Wine lets every user write everywhere, and the tests run as root: a folder in /proc, which not
+// even root can make, stands for a folder of another user's that a standard user cannot write.
+TEST(Installer, RegistersNothingWhereItCannotWrite) {
+  removeEarlierInstall();
+  const std::wstring folder = L"Z:\\proc\\Varnock";
+  // /D= comes last and is never quoted.
+  EXPECT_NE(runToEnd(L"\"" + windowsPath(INSTALLER_EXE) + L"\" /S /D=" + folder, 120000), 0u);
+  EXPECT_EQ(uninstallText(L"DisplayName"), L"(none)");
+  const Shortcuts shortcuts = userShortcuts();
+  EXPECT_FALSE(fs::exists(shortcuts.menuFolder));
+  EXPECT_FALSE(fs::exists(shortcuts.desktop));
+}
+
 TEST(Installer, UpgradesAnOlderVersionThatRunsKeepingTheUsersFiles) {
   removeEarlierInstall();
   ASSERT_EQ(installSilently(PREVIOUS_INSTALLER_EXE), 0u);
@@ -267,7 +277,7 @@ TEST(Installer, UpgradesAnOlderVersionThatRunsKeepingTheUsersFiles) {
   ASSERT_EQ(installSilently(INSTALLER_EXE), 0u);
   EXPECT_NE(older->waitForExit(5000), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(uninstallText(L"DisplayVersion"), L"" CURRENT_VERSION);
-  EXPECT_EQ(filesUnder(folder), plus(kInstalledFiles, kUsersFiles));
+  EXPECT_EQ(filesUnder(folder), plus(installedFiles(), kUsersFiles));
   EXPECT_EQ(readFileBytes(folder / L"Varnock.exe"), readFileBytes(windowsPath(VARNOCK_EXE)));
 
   ASSERT_TRUE(uninstallSilently());
@@ -313,7 +323,7 @@ TEST(Installer, AsksToCloseTheRunningProgramThenOffersToRunTheNewOne) {
   EXPECT_NE(launcher, nullptr);
   if (launcher) endProcessOf(launcher);
 
-  EXPECT_EQ(filesUnder(folder), plus(kInstalledFiles, kUsersFiles));
+  EXPECT_EQ(filesUnder(folder), plus(installedFiles(), kUsersFiles));
 }
 
 TEST(Installer, ChangesNothingWhileTheUserKeepsTheProgramRunning) {
@@ -334,7 +344,7 @@ TEST(Installer, ChangesNothingWhileTheUserKeepsTheProgramRunning) {
   EXPECT_NE(wizard.waitForExit(10000), 0u);
   EXPECT_EQ(running->waitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(uninstallText(L"DisplayVersion"), L"" PREVIOUS_VERSION);
-  EXPECT_EQ(filesUnder(folder), kInstalledFiles);
+  EXPECT_EQ(filesUnder(folder), installedFiles());
 }
 
 }  // namespace
