@@ -1,11 +1,13 @@
 // The program's web service: the home page, the online count, the supporters list and the
-// music, read from a content folder that the owner edits by hand.
+// music, read from a content folder that the owner edits by hand; and for its operators
+// /healthz and /metrics.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "service/http_exchange.h"
 #include "service/online_count.h"
 #include "service/service_options.h"
 
@@ -13,11 +15,12 @@ namespace varnock::service {
 
 class HttpServer;
 
-class ContentService {
+class ContentService final : public HttpRoutes {
  public:
-  // logLine receives one line per answered request, and the online count's changes of source.
+  // logLine receives one line per answer (with the access log on), and the online count's
+  // changes of source.
   ContentService(ServiceOptions options, std::function<void(const std::string&)> logLine);
-  ~ContentService();
+  ~ContentService() override;
   ContentService(const ContentService&) = delete;
   ContentService& operator=(const ContentService&) = delete;
 
@@ -34,15 +37,16 @@ class ContentService {
   std::string answerBytes(const std::string& bytes, const std::string& peer);
 
  private:
-  void addRoutes();
-  // One line of the request log.
-  void logRequest(const std::string& peer, const std::string& method, const std::string& path,
-                  int status, std::size_t bodySize);
+  void answer(const HttpRequest& request, HttpAnswer& answer) override;
+  void answered(const HttpRequest& request, int status, std::size_t bodyBytes) override;
+  void answerOnlineCount(const HttpRequest& request, HttpAnswer& answer);
+  void answerMetrics(HttpAnswer& answer);
 
   ServiceOptions options_;
   std::function<void(const std::string&)> logLine_;
-  std::unique_ptr<HttpServer> server_;
   OnlineCount online_;
+  // Last: it serves with everything above, and stops before any of it goes.
+  std::unique_ptr<HttpServer> server_;
   int port_ = 0;
 };
 

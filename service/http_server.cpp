@@ -1,558 +1,406 @@
 #include "service/http_server.h"
 
-#include "service/request_framing.h"
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include "service/client_key.h"
+#include "service/peer_connections.h"
 
 namespace varnock::service {
 
-using SteadyClock = std::chrono::steady_clock;
-
-struct HttpServer::Connection {
-  Connection(int socket, std::atomic<std::size_t>& open) : fd(socket), openCount(open) {
-    ++openCount;
-  }
-  ~Connection() {
-    ::close(fd);
-    --openCount;
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  const int fd;
-  std::atomic<std::size_t>& openCount;
-  std::string peerIp;
-  int peerPort = 0;
-  std::string localIp;
-  int localPort = 0;
-  // Received and not yet read by a request; may hold the start of the next request.
-  std::string in;
-  RequestFrame frame;
-  // When the first byte of the request in `in` came.
-  SteadyClock::time_point headStarted;
-  int served = 0;
-  // Idle, a worker has it, or cut by the sweep. A worker takes it with its event; the sweep
-  // cuts it only while idle and past its deadline, so that no request is cut mid-way. No lock:
-  // the sweep and the workers meet on this alone.
-  enum State : int { kIdle, kBusy, kCut };
-  std::atomic<int> state{kIdle};
-  // Steady milliseconds; written before the state turns idle.
-  std::atomic<std::int64_t> deadline{0};
-};
-
 namespace {
 
-constexpr std::size_t kWriteChunk = 64 * 1024;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+using Clock = std::chrono::steady_clock;
 
-// Runs httplib's per-connection task at once, on the accepting thread: handing a connection
-// to the reactor takes no time.
-class InlineQueue final : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> fn) override { fn(); }
-  void shutdown() override {}
+// What one read asks for. Every waiting connection holds this much room, so it stays small:
+// a request of the program, of nginx or of wrk fits several times over.
+constexpr std::size_t kReadChunk = 4096;
+constexpr auto kSweepEvery = std::chrono::milliseconds(250);
+// A pause before accepting again after accept failed (out of descriptors, say), so that the
+// failure does not spin.
+constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+// What a refused client may still send before its connection is closed all the same.
+constexpr std::size_t kLingerBytes = 64 * 1024;
+
+class Session;
+
+// One event loop, run by one thread, with the connections it was handed.
+struct Worker {
+  asio::io_context context{1};
+  asio::steady_timer sweep{context};
+  // Each session knows its slot, so that one leaves in constant time.
+  std::vector<Session*> sessions;
+  StatusCounts counts;
+  std::thread thread;
 };
 
-// Waits until fd is ready for events or the deadline passes.
-bool waitUntil(int fd, short events, SteadyClock::time_point deadline) {
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    if (left.count() <= 0) {
-      return false;
-    }
-    pollfd one{fd, events, 0};
-    const int ready = ::poll(&one, 1, static_cast<int>(left.count()));
-    if (ready > 0) {
-      return true;
-    }
-    if (ready < 0 && errno != EINTR) {
-      return false;
-    }
+// The address as the service names clients: IPv4 peers of an IPv6 socket in dotted form.
+std::string peerText(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
   }
-}
-
-// The stream httplib reads one request from and writes its answer to: the bytes the reactor
-// already received first, then the socket, every wait bounded by the request's deadline.
-// Writes are gathered so that an answer leaves in one send.
-class ConnectionStream final : public httplib::Stream {
- public:
-  ConnectionStream(HttpServer::Connection& connection, SteadyClock::time_point deadline)
-      : c_(connection), deadline_(deadline) {}
-
-  bool is_readable() const override { return readFrom_ < c_.in.size() || wait(POLLIN); }
-  bool is_writable() const override { return wait(POLLOUT); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (readFrom_ < c_.in.size()) {
-      const std::size_t n = std::min(size, c_.in.size() - readFrom_);
-      std::memcpy(ptr, c_.in.data() + readFrom_, n);
-      readFrom_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    for (;;) {
-      const ssize_t n = ::recv(c_.fd, ptr, size, 0);
-      if (n >= 0) {
-        return n;
-      }
-      if (errno == EINTR) {
-        continue;
-      }
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        return -1;
-      }
-      if (!wait(POLLIN)) {
-        return -1;
-      }
-    }
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    out_.append(ptr, size);
-    if (out_.size() >= kWriteChunk && !flush()) {
-      return -1;
-    }
-    return static_cast<ssize_t>(size);
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = c_.peerIp;
-    port = c_.peerPort;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    ip = c_.localIp;
-    port = c_.localPort;
-  }
-  socket_t socket() const override { return c_.fd; }
-
-  // Sends what is gathered and drops the bytes this request read. False when the connection
-  // failed.
-  bool finish() {
-    // The request's own length, whatever httplib read of it: a body that no route reads is
-    // never taken for a request of its own.
-    c_.in.erase(0, std::max(readFrom_, c_.frame.headLength + c_.frame.bodyLength));
-    c_.frame = RequestFrame{};
-    readFrom_ = 0;
-    return flush();
-  }
-
- private:
-  bool flush() {
-    std::size_t sent = 0;
-    while (sent < out_.size()) {
-      const ssize_t n = ::send(c_.fd, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait(POLLOUT)) {
-        continue;
-      } else {
-        out_.clear();
-        return false;
-      }
-    }
-    out_.clear();
-    return true;
-  }
-
-  bool wait(short events) const { return waitUntil(c_.fd, events, deadline_); }
-
-  HttpServer::Connection& c_;
-  SteadyClock::time_point deadline_;
-  std::size_t readFrom_ = 0;
-  std::string out_;
-};
-
-// The requests of answerBytes: a fixed input, the answers gathered.
-class BytesStream final : public httplib::Stream {
- public:
-  BytesStream(const std::string& in, std::string peer) : in_(in), peer_(std::move(peer)) {}
-  bool is_readable() const override { return at_ < in_.size(); }
-  bool is_writable() const override { return true; }
-  ssize_t read(char* ptr, size_t size) override {
-    const std::size_t n = std::min(size, in_.size() - at_);
-    std::memcpy(ptr, in_.data() + at_, n);
-    at_ += n;
-    return static_cast<ssize_t>(n);
-  }
-  ssize_t write(const char* ptr, size_t size) override {
-    out_.append(ptr, size);
-    return static_cast<ssize_t>(size);
-  }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = peer_;
-    port = 40000;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    ip = "127.0.0.1";
-    port = 80;
-  }
-  socket_t socket() const override { return INVALID_SOCKET; }
-  const std::string& out() const { return out_; }
-
- private:
-  const std::string& in_;
-  std::string peer_;
-  std::size_t at_ = 0;
-  std::string out_;
-};
-
-// The address and port of a socket address, as text and number.
-void addressParts(const sockaddr_storage& address, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = "";
-  if (address.ss_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-    ip = inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-    port = ntohs(v4->sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    ip = inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    port = ntohs(v6->sin6_port);
-  }
-}
-
-std::int64_t steadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             SteadyClock::now().time_since_epoch())
-      .count();
-}
-
-// A quick page's request as httplib parsed it.
-class ParsedRequest final : public QuickRequest {
- public:
-  explicit ParsedRequest(const httplib::Request& request) : request_(request) {}
-  const std::string& peer() const override { return request_.remote_addr; }
-  std::size_t headerCount(std::string_view name) const override {
-    return request_.get_header_value_count(std::string(name).c_str());
-  }
-  std::string header(std::string_view name, std::size_t i) const override {
-    return request_.get_header_value(std::string(name).c_str(), i);
-  }
-
- private:
-  const httplib::Request& request_;
-};
-
-// A path as a pattern that matches that path only.
-std::string literalPattern(const std::string& path) {
-  std::string pattern;
-  for (const char c : path) {
-    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) {
-      pattern += '\\';
-    }
-    pattern += c;
-  }
-  return pattern;
-}
-
-std::string refusalAnswer(Framing refusal) {
-  return std::string("HTTP/1.1 ") + refusalStatus(refusal) +
-         "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-}
-
-void sendBestEffort(int fd, const std::string& bytes) {
-  [[maybe_unused]] const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  return address.to_string();
 }
 
 }  // namespace
 
-HttpServer::HttpServer(HttpLimits limits) : limits_(limits) {
-  new_task_queue = [] { return new InlineQueue; };
-  // What the answers' Keep-Alive header tells the client.
-  set_keep_alive_timeout(
-      std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
-  set_keep_alive_max_count(static_cast<std::size_t>(limits_.maxRequestsPerConnection));
-  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-  stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  // Level-triggered and never drained: once written, every worker sees it.
-  epoll_event stopEvent{};
-  stopEvent.events = EPOLLIN;
-  stopEvent.data.ptr = nullptr;
-  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, stopFd_, &stopEvent);
-}
-
-HttpServer::~HttpServer() {
-  halt();
-  stopThreads();
-  ::close(stopFd_);
-  ::close(epoll_);
-}
-
-int HttpServer::bindAnyPort(const std::string& address) {
-  const int port = bind_to_any_port(address);
-  if (port > 0) {
-    ::listen(svr_sock_, SOMAXCONN);
+struct HttpServer::State {
+  State(HttpLimits bounds, HttpRoutes& serving)
+      : limits(std::move(bounds)),
+        routes(serving),
+        peers(limits.maxConnectionsPerPeer, limits.unlimitedPeers) {
+    for (int i = 0; i < std::max(1, limits.workers); ++i) {
+      workers.push_back(std::make_unique<Worker>());
+    }
+    acceptor.emplace(workers.front()->context);
+    acceptPause.emplace(workers.front()->context);
   }
-  return port;
+
+  void acceptNext();
+  void admit(Worker& target, tcp::socket socket);
+  void refuseAtOnce(tcp::socket& socket, const std::string& peer);
+  void sweepEvery(Worker& worker);
+
+  const HttpLimits limits;
+  HttpRoutes& routes;
+  // Before the acceptor, which lives in the first worker's loop and goes first.
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptPause;
+  // Only the first worker's thread accepts and touches this.
+  std::size_t nextWorker = 0;
+  PeerConnections peers;
+  std::atomic<std::size_t> open{0};
+  std::atomic<bool> stopping{false};
+  // The answers of answerBytes.
+  StatusCounts offline;
+};
+
+namespace {
+
+class Session {
+ public:
+  using Next = HttpExchange::Next;
+
+  Session(HttpServer::State& server, Worker& worker, tcp::socket socket, ClientKey key,
+          std::string peer)
+      : server_(server),
+        worker_(worker),
+        socket_(std::move(socket)),
+        key_(key),
+        exchange_(server.limits, server.routes, worker.counts, std::move(peer)) {}
+  ~Session() {
+    server_.peers.release(key_);
+    --server_.open;
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void start() {
+    slot_ = worker_.sessions.size();
+    worker_.sessions.push_back(this);
+    error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
+    deadline_ = Clock::now() + server_.limits.keepAliveTimeout;
+    read();
+  }
+
+  // Closes the connection once it has passed its deadline. Its one pending read or write then
+  // ends, and the session with it.
+  void cutIfDue(Clock::time_point now) {
+    if (!cut_ && now > deadline_) {
+      cut_ = true;
+      error_code ignored;
+      socket_.close(ignored);
+    }
+  }
+
+ private:
+  // Every live session has exactly one read or write pending, so the handler that ends it is
+  // the last one to touch it.
+  void read() {
+    std::string& in = exchange_.inbox();
+    const std::size_t used = in.size();
+    in.resize(used + kReadChunk);
+    socket_.async_read_some(asio::buffer(in.data() + used, kReadChunk),
+                            [this, used](error_code ec, std::size_t n) { onRead(ec, used, n); });
+  }
+
+  void onRead(error_code ec, std::size_t used, std::size_t n) {
+    exchange_.inbox().resize(used + n);
+    if (cut_ || (ec && ec != asio::error::eof)) {
+      finish();
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (used == 0 && n > 0) {
+      requestStarted_ = now;
+    }
+    serve(ec == asio::error::eof, now);
+  }
+
+  void serve(bool peerEnded, Clock::time_point now) {
+    const int before = exchange_.answered();
+    const Next next = exchange_.serve(out_, peerEnded);
+    if (exchange_.answered() != before) {
+      requestStarted_ = now;  // what is left of the bytes began a request just now
+    }
+    if (out_.empty()) {
+      after(next);
+      return;
+    }
+    deadline_ = now + server_.limits.ioTimeout;
+    asio::async_write(socket_, asio::buffer(out_), [this, next](error_code ec, std::size_t) {
+      if (cut_ || ec) {
+        finish();
+        return;
+      }
+      out_.clear();
+      after(next);
+    });
+  }
+
+  void after(Next next) {
+    switch (next) {
+      case Next::kRead:
+        deadline_ = exchange_.midRequest() ? requestStarted_ + server_.limits.headTimeout
+                                           : Clock::now() + server_.limits.keepAliveTimeout;
+        read();
+        return;
+      case Next::kServe:
+        serve(false, Clock::now());
+        return;
+      case Next::kClose:
+        finish();
+        return;
+      case Next::kRefuse: {
+        // The client may still be sending: closing now, with its bytes unread, would reset
+        // the connection, and a reset can discard the refusal before the client reads it.
+        error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        deadline_ = Clock::now() + server_.limits.lingerTimeout;
+        exchange_.inbox().clear();
+        drain();
+        return;
+      }
+    }
+  }
+
+  void drain() {
+    std::string& in = exchange_.inbox();
+    in.resize(kReadChunk);
+    socket_.async_read_some(asio::buffer(in.data(), kReadChunk),
+                            [this](error_code ec, std::size_t n) {
+                              lingered_ += n;
+                              if (cut_ || ec || lingered_ > kLingerBytes) {
+                                finish();
+                                return;
+                              }
+                              drain();
+                            });
+  }
+
+  void finish() {
+    Session* last = worker_.sessions.back();
+    worker_.sessions[slot_] = last;
+    last->slot_ = slot_;
+    worker_.sessions.pop_back();
+    delete this;
+  }
+
+  HttpServer::State& server_;
+  Worker& worker_;
+  tcp::socket socket_;
+  const ClientKey key_;
+  HttpExchange exchange_;
+  std::string out_;
+  Clock::time_point deadline_{};
+  Clock::time_point requestStarted_{};
+  std::size_t slot_ = 0;
+  std::size_t lingered_ = 0;
+  bool cut_ = false;
+};
+
+}  // namespace
+
+void HttpServer::State::acceptNext() {
+  Worker& target = *workers[nextWorker++ % workers.size()];
+  acceptor->async_accept(target.context, [this, &target](error_code ec, tcp::socket socket) {
+    if (stopping || ec == asio::error::operation_aborted) {
+      return;
+    }
+    if (ec) {
+      acceptPause->expires_after(kAcceptPause);
+      acceptPause->async_wait([this](error_code waited) {
+        if (!waited && !stopping) {
+          acceptNext();
+        }
+      });
+      return;
+    }
+    admit(target, std::move(socket));
+    acceptNext();
+  });
 }
 
-bool HttpServer::bindPort(const std::string& address, int port) {
-  if (!bind_to_port(address, port)) {
-    return false;
+void HttpServer::State::admit(Worker& target, tcp::socket socket) {
+  error_code ec;
+  const tcp::endpoint remote = socket.remote_endpoint(ec);
+  if (ec) {
+    return;  // gone already
   }
-  ::listen(svr_sock_, SOMAXCONN);
-  return true;
+  std::string peer = peerText(remote.address());
+  const ClientKey key = clientKey(peer);
+  if (open.load() >= limits.maxConnections || !peers.admit(key)) {
+    refuseAtOnce(socket, peer);
+    return;
+  }
+  ++open;
+  // The connection's handlers run on its worker's thread from the start.
+  asio::post(target.context, [this, &target, connection = std::move(socket), key,
+                              peer = std::move(peer)]() mutable {
+    (new Session(*this, target, std::move(connection), key, std::move(peer)))->start();
+  });
+}
+
+void HttpServer::State::refuseAtOnce(tcp::socket& socket, const std::string& peer) {
+  // Before the client has sent anything, so that closing sends no reset: best effort, never
+  // waited for.
+  std::string refusal;
+  appendRefusal(refusal, 503);
+  error_code ignored;
+  socket.non_blocking(true, ignored);
+  socket.write_some(asio::buffer(refusal), ignored);
+  workers.front()->counts.add(503);  // this runs on the first worker's thread
+  routes.answered(HttpRequest{.peer = peer}, 503, 0);
+}
+
+void HttpServer::State::sweepEvery(Worker& worker) {
+  worker.sweep.expires_after(kSweepEvery);
+  worker.sweep.async_wait([this, &worker](error_code ec) {
+    if (ec || stopping) {
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    for (Session* session : worker.sessions) {
+      session->cutIfDue(now);
+    }
+    sweepEvery(worker);
+  });
+}
+
+HttpServer::HttpServer(HttpLimits limits, HttpRoutes& routes)
+    : state_(std::make_unique<State>(std::move(limits), routes)) {}
+
+HttpServer::~HttpServer() { halt(); }
+
+int HttpServer::bind(const std::string& address, int port) {
+  State& s = *state_;
+  error_code ec;
+  tcp::endpoint endpoint;
+  const asio::ip::address ip = asio::ip::make_address(address, ec);
+  if (!ec) {
+    endpoint = tcp::endpoint(ip, static_cast<unsigned short>(port));
+  } else {
+    tcp::resolver resolver(s.workers.front()->context);
+    const auto found = resolver.resolve(address, std::to_string(port), ec);
+    if (ec || found.empty()) {
+      return 0;
+    }
+    endpoint = *found.begin();
+  }
+  // Address reuse, but not port sharing: a second service on a port that is taken fails to
+  // start instead of splitting the port's connections with the first.
+  s.acceptor->open(endpoint.protocol(), ec);
+  if (!ec) {
+    s.acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
+  }
+  if (!ec) {
+    s.acceptor->bind(endpoint, ec);
+  }
+  if (!ec) {
+    s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  }
+  if (ec) {
+    error_code ignored;
+    s.acceptor->close(ignored);
+    return 0;
+  }
+  return s.acceptor->local_endpoint(ec).port();
 }
 
 bool HttpServer::serve() {
-  if (epoll_ < 0 || stopFd_ < 0 || stopping_) {
+  State& s = *state_;
+  if (!s.acceptor->is_open()) {
     return false;
   }
-  for (int i = 0; i < limits_.workers; ++i) {
-    workers_.emplace_back([this] { workerLoop(); });
+  if (s.stopping) {
+    return true;
   }
-  const bool served = listen_after_bind();
-  stopThreads();
-  return served;
-}
-
-void HttpServer::halt() {
-  stopping_ = true;
-  // httplib's own stop() does nothing before its listening loop has begun; closing the
-  // socket here ends that loop at once, or keeps it from starting.
-  const socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
-  if (listening != INVALID_SOCKET) {
-    ::shutdown(listening, SHUT_RDWR);
-    ::close(listening);
+  s.acceptNext();
+  for (const auto& worker : s.workers) {
+    s.sweepEvery(*worker);
   }
-}
-
-void HttpServer::stopThreads() {
-  stopping_ = true;
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
-  for (std::thread& worker : workers_) {
-    worker.join();
+  for (const auto& worker : s.workers) {
+    worker->thread = std::thread([&context = worker->context] { context.run(); });
   }
-  workers_.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
-  connections_.clear();
-}
-
-bool HttpServer::process_and_close_socket(socket_t sock) {
-  if (stopping_ || openConnections_ >= limits_.maxConnections) {
-    ::close(sock);
-    return false;
+  for (const auto& worker : s.workers) {
+    worker->thread.join();
   }
-  auto connection = std::make_unique<Connection>(sock, openConnections_);
-  sockaddr_storage peer{};
-  socklen_t peerLength = sizeof peer;
-  sockaddr_storage local{};
-  socklen_t localLength = sizeof local;
-  if (::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
-      ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) {
-    return false;
+  // Every loop has stopped: the connections go now, before the loops they belong to.
+  for (const auto& worker : s.workers) {
+    for (Session* session : worker->sessions) {
+      delete session;
+    }
+    worker->sessions.clear();
   }
-  addressParts(peer, connection->peerIp, connection->peerPort);
-  addressParts(local, connection->localIp, connection->localPort);
-  const int flags = ::fcntl(sock, F_GETFL, 0);
-  ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-  int yes = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-
-  std::lock_guard<std::mutex> lock(mutex_);
-  connection->deadline = steadyMilliseconds() + limits_.keepAliveTimeout.count();
-  epoll_event watch{};
-  watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-  watch.data.ptr = connection.get();
-  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &watch) != 0) {
-    return false;
-  }
-  connections_.emplace(sock, std::move(connection));
+  error_code ignored;
+  s.acceptor->close(ignored);
   return true;
 }
 
-void HttpServer::workerLoop() {
-  constexpr int kSweepMilliseconds = 200;
-  while (!stopping_) {
-    epoll_event event{};
-    // One event at a time: a worker holds no connection but the one it serves, so a worker the
-    // system sets aside mid-request (a busy machine) holds up that one alone. Taking several
-    // events a wait saved little and made the slowest answers much slower on a busy machine.
-    const int n = ::epoll_wait(epoll_, &event, 1, kSweepMilliseconds);
-    if (stopping_) {
-      return;
-    }
-    std::int64_t due = nextSweep_;
-    const std::int64_t now = steadyMilliseconds();
-    if (now >= due && nextSweep_.compare_exchange_strong(due, now + kSweepMilliseconds)) {
-      sweep();
-    }
-    if (n != 1 || event.data.ptr == nullptr) {
-      continue;
-    }
-    Connection& connection = *static_cast<Connection*>(event.data.ptr);
-    // Cut or not, it is this worker's now; a cut one reads its end at once and goes.
-    connection.state.store(Connection::kBusy);
-    if (onReadable(connection, event.events)) {
-      rearm(connection);
-    } else {
-      forget(connection);
-    }
+void HttpServer::halt() {
+  State& s = *state_;
+  s.stopping = true;
+  for (const auto& worker : s.workers) {
+    worker->context.stop();
   }
-}
-
-bool HttpServer::onReadable(Connection& c, std::uint32_t events) {
-  char buffer[4096];
-  // A client may stop sending once its request is out: what it sent is still answered.
-  bool peerStopped = false;
-  // Whether the peer has stopped sending: then its end is read at once, after its last bytes.
-  const bool endComing = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
-  // A request never needs more than the bounds, so no more is taken before it is judged;
-  // what is left is reported again once the connection is rearmed.
-  while (c.in.size() <= limits_.maxHeadBytes + limits_.maxBodyBytes) {
-    const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
-    if (got > 0) {
-      if (c.in.empty()) {
-        c.headStarted = SteadyClock::now();
-      }
-      c.in.append(buffer, static_cast<std::size_t>(got));
-      // Less than asked for: nothing more has arrived. Asking again would only be told so;
-      // anything that comes later is reported once the connection is rearmed.
-      if (static_cast<std::size_t>(got) < sizeof buffer && !endComing) {
-        break;
-      }
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      break;
-    } else if (got == 0) {
-      peerStopped = true;  // the peer closed or stopped sending, or the sweep cut it
-      break;
-    } else {
-      return false;
-    }
-  }
-  for (;;) {
-    const Framing state = frameRequest(c.in, c.frame, limits_);
-    switch (state) {
-      case Framing::kIncomplete:
-        return !peerStopped;
-      case Framing::kComplete:
-        break;
-      default:
-        sendBestEffort(c.fd, refusalAnswer(state));
-        return false;
-    }
-    ++c.served;
-    // An answer after which the connection ends says so: a client that took it for a kept
-    // connection (WinInet does, for an HTTP/1.1 answer without "Connection: close") would send
-    // its next request into a closing socket and lose it.
-    const bool closeAfter = c.served >= limits_.maxRequestsPerConnection || stopping_ ||
-                            peerStopped ||
-                            endsConnection(std::string_view(c.in).substr(0, c.frame.headLength));
-    ConnectionStream stream(c, SteadyClock::now() + limits_.ioTimeout);
-    bool clientClosed = false;
-    const bool answered =
-        answer(std::string_view(c.in).substr(0, c.frame.headLength + c.frame.bodyLength), c.peerIp,
-               stream, closeAfter, clientClosed);
-    if (!stream.finish() || !answered || clientClosed || closeAfter) {
-      return false;
-    }
-    // What is left belongs to the next request (pipelining): served now when it is whole.
-    c.headStarted = SteadyClock::now();
-  }
-}
-
-void HttpServer::rearm(Connection& c) {
-  c.deadline.store(c.in.empty() ? steadyMilliseconds() + limits_.keepAliveTimeout.count()
-                                : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      (c.headStarted + limits_.headTimeout).time_since_epoch())
-                                      .count());
-  c.state.store(Connection::kIdle);
-  epoll_event watch{};
-  watch.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-  watch.data.ptr = &c;
-  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &watch);
-}
-
-void HttpServer::forget(Connection& c) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  connections_.erase(c.fd);  // closing the socket also takes it out of the epoll set
-}
-
-void HttpServer::sweep() {
-  const std::int64_t now = steadyMilliseconds();
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& [fd, c] : connections_) {
-    int idle = Connection::kIdle;
-    if (c->deadline.load() < now && c->state.compare_exchange_strong(idle, Connection::kCut)) {
-      // The deadline read may be that of the connection's last wait, renewed by a worker since:
-      // read again now that it is idle, and cut only if it is still past.
-      if (c->deadline.load() < now) {
-        // Its socket reports the end at once; the worker that takes that event lets it go.
-        ::shutdown(fd, SHUT_RDWR);
-      } else {
-        int cut = Connection::kCut;
-        c->state.compare_exchange_strong(cut, Connection::kIdle);
-      }
-    }
-  }
-}
-
-void HttpServer::setQuickPage(QuickPage page) {
-  quick_ = std::make_unique<QuickAnswerer>(
-      std::move(page),
-      std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count(),
-      limits_.maxRequestsPerConnection);
-  const QuickPage& served = quick_->page();
-  Get(literalPattern(served.path),
-      [&served](const httplib::Request& request, httplib::Response& response) {
-        for (const auto& [name, value] : served.headers) {
-          response.set_header(name.c_str(), value);
-        }
-        response.set_content(served.body(ParsedRequest(request)), served.contentType.c_str());
-      });
-}
-
-bool HttpServer::answer(std::string_view request, const std::string& peer, httplib::Stream& stream,
-                        bool closeAfter, bool& closes) {
-  std::string quickAnswer;
-  if (quick_ && quick_->answer(request, peer, closeAfter, quickAnswer, closes)) {
-    return stream.write(quickAnswer.data(), quickAnswer.size()) ==
-           static_cast<ssize_t>(quickAnswer.size());
-  }
-  return process_request(stream, closeAfter, closes, nullptr);
 }
 
 std::string HttpServer::answerBytes(const std::string& bytes, const std::string& peer) {
-  std::string answers;
-  std::string rest = bytes;
-  // Framed and answered as requests that come on a connection; each takes at least one byte.
-  for (;;) {
-    RequestFrame frame;
-    const Framing state = frameRequest(rest, frame, limits_);
-    if (state == Framing::kIncomplete) {
-      break;  // a connection would wait for the rest
+  HttpExchange exchange(state_->limits, state_->routes, state_->offline, peer);
+  exchange.inbox() = bytes;
+  std::string out;
+  while (exchange.serve(out, true) == HttpExchange::Next::kServe) {
+  }
+  return out;
+}
+
+std::size_t HttpServer::openConnections() const { return state_->open.load(); }
+
+std::vector<std::pair<int, std::uint64_t>> HttpServer::answersByStatus() const {
+  std::vector<std::pair<int, std::uint64_t>> totals;
+  for (int status = StatusCounts::kLowest; status <= StatusCounts::kHighest; ++status) {
+    std::uint64_t total = state_->offline.count(status);
+    for (const auto& worker : state_->workers) {
+      total += worker->counts.count(status);
     }
-    if (state != Framing::kComplete) {
-      answers += refusalAnswer(state);
-      break;
-    }
-    const std::string request = rest.substr(0, frame.headLength + frame.bodyLength);
-    rest.erase(0, request.size());
-    BytesStream stream(request, peer);
-    bool closed = false;
-    const bool ends = endsConnection(std::string_view(request).substr(0, frame.headLength));
-    const bool answered = answer(request, peer, stream, ends, closed);
-    answers += stream.out();
-    if (!answered || closed || ends) {
-      break;
+    if (total > 0) {
+      totals.emplace_back(status, total);
     }
   }
-  return answers;
+  return totals;
 }
 
 }  // namespace varnock::service

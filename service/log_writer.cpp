@@ -1,6 +1,7 @@
 #include "service/log_writer.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace varnock::service {
 
@@ -23,6 +24,15 @@ void LogWriter::line(const std::string& text) {
   bool full = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::time_t now = std::time(nullptr);
+    if (now != timeMadeFor_) {
+      std::tm local{};
+      localtime_r(&now, &local);
+      char made[32];
+      timeText_.assign(made, std::strftime(made, sizeof made, "%Y-%m-%d %H:%M:%S ", &local));
+      timeMadeFor_ = now;
+    }
+    pending_ += timeText_;
     pending_ += text;
     pending_ += '\n';
     full = pending_.size() >= kWriteAtOnce;

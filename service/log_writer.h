@@ -1,10 +1,11 @@
-// Log lines to a stdio stream, gathered and written at most every 100 ms: a busy service makes
-// one write for many requests instead of one for each. Everything is written by the time the
-// writer is destroyed.
+// Log lines to a stdio stream, each after the local time to the second, gathered and written
+// at most every 100 ms: a busy service makes one write for many requests instead of one for
+// each. Everything is written by the time the writer is destroyed.
 #pragma once
 
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,9 @@ class LogWriter {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string pending_;
+  // The time text of the second pending_ was last added to, made once a second.
+  std::time_t timeMadeFor_ = -1;
+  std::string timeText_;
   bool ending_ = false;
   std::thread writer_;
 };

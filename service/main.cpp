@@ -1,11 +1,10 @@
 // varnock-service: serves the program's home page, online count, supporters list and music
-// from a content folder.
-//   varnock-service --port 18080 --content service/content [--listen 127.0.0.1] [--threads 8]
-//                   [--trusted-proxy 127.0.0.2] [--redis 127.0.0.1:6379]
-// Logs one line per request on standard output; SIGTERM or SIGINT stops it cleanly.
+// from a content folder; see kServiceHelp (--help) for its options.
+// Logs on standard output; tells systemd once it is ready; SIGTERM or SIGINT stops it cleanly.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <systemd/sd-daemon.h>
 
 #include <cstdio>
 #include <thread>
@@ -21,6 +20,14 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr, "varnock-service: %s\n%s\n", error.c_str(), kServiceUsage);
     return 2;
+  }
+  if (options->help) {
+    std::printf("%s\n\n%s", kServiceUsage, kServiceHelp);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("varnock-service %s\n", VARNOCK_VERSION);
+    return 0;
   }
 
   // Every connection is a descriptor, and many may wait at once: take all the system allows.
@@ -46,13 +53,16 @@ int main(int argc, char** argv) {
                  options->listenAddress.c_str(), options->port);
     return 1;
   }
-  std::printf("varnock-service: serving %s on %s:%d\n", options->contentFolder.c_str(),
-              options->listenAddress.c_str(), service.port());
-  std::fflush(stdout);
+  const std::string serving = "serving " + options->contentFolder + " on " +
+                              options->listenAddress + ":" + std::to_string(service.port());
+  log.line("varnock-service: " + serving);
+  // Connections are taken from the moment the socket listens; they wait until serving begins.
+  sd_notifyf(0, "READY=1\nSTATUS=%s", serving.c_str());
 
   std::thread signalWaiter([&service, &stopSignals] {
     int received = 0;
     sigwait(&stopSignals, &received);
+    sd_notify(0, "STOPPING=1");
     service.stop();
   });
   const bool served = service.run();

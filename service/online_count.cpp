@@ -32,17 +32,37 @@ int OnlineCount::poll(const std::string& client) {
   }
   const std::optional<int> shared =
       shared_->poll(client, millisecondsOf<std::chrono::system_clock>());
-  if (shared) {
-    if (!sharedAnswering_.exchange(true)) {
-      logLine_("online count: Redis at " + sharedName_ + " answers again; counting with it");
-    }
-    return *shared;
+  noteShared(shared.has_value());
+  return shared.value_or(local);
+}
+
+int OnlineCount::current() {
+  const int local = *local_.count(millisecondsOf<std::chrono::steady_clock>());
+  if (!shared_) {
+    return local;
   }
-  if (sharedAnswering_.exchange(false)) {
+  const std::optional<int> shared = shared_->count(millisecondsOf<std::chrono::system_clock>());
+  noteShared(shared.has_value());
+  return shared.value_or(local);
+}
+
+std::optional<bool> OnlineCount::sharedAnswering() const {
+  if (!shared_) {
+    return std::nullopt;
+  }
+  return sharedAnswering_.load();
+}
+
+void OnlineCount::noteShared(bool answered) {
+  if (sharedAnswering_.exchange(answered) == answered) {
+    return;
+  }
+  if (answered) {
+    logLine_("online count: Redis at " + sharedName_ + " answers again; counting with it");
+  } else {
     logLine_("online count: Redis at " + sharedName_ + " cannot be reached (" +
              shared_->lastError() + "); counting this instance's clients only");
   }
-  return local;
 }
 
 }  // namespace varnock::service

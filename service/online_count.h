@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "service/online_tracker.h"
@@ -19,13 +20,20 @@ class OnlineCount {
 
   // Records a poll by client now and returns the number online.
   int poll(const std::string& client);
+  // The number online now, recording nothing.
+  int current();
+  // Whether the shared count in Redis answered last time it was asked; nothing without Redis.
+  [[nodiscard]] std::optional<bool> sharedAnswering() const;
 
  private:
   std::function<void(const std::string&)> logLine_;
   MemoryOnlineTracker local_;
   std::unique_ptr<RedisOnlineTracker> shared_;
   std::string sharedName_;
-  // Whether the last shared poll worked; each change is logged once.
+  // Notes what the shared count's answer says of Redis; each change is logged once.
+  void noteShared(bool answered);
+
+  // Whether the last shared poll worked.
   std::atomic<bool> sharedAnswering_{true};
 };
 

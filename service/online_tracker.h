@@ -24,6 +24,8 @@ class OnlineTracker {
   // ending at now, this one included. Nothing when the count cannot be had (a store that
   // cannot be reached).
   virtual std::optional<int> poll(const std::string& client, TrackerTime now) = 0;
+  // How many clients polled within the window ending at now, recording nothing.
+  virtual std::optional<int> count(TrackerTime now) = 0;
 };
 
 // The clients of this process, in memory: each client's last poll time in a flat table, and
@@ -37,12 +39,17 @@ class MemoryOnlineTracker final : public OnlineTracker {
 
   // A clock that steps back is held at the latest time seen, so that the queue stays in order.
   std::optional<int> poll(const std::string& client, TrackerTime now) override;
+  std::optional<int> count(TrackerTime now) override;
 
  private:
   struct Poll {
     ClientKey client;
     std::int64_t at = 0;
   };
+
+  // Takes the polls older than the window ending at latest_ out of the queue and the table.
+  // Under the mutex.
+  void expire();
 
   const std::int64_t window_;
   std::mutex mutex_;

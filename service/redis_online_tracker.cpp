@@ -132,4 +132,25 @@ std::optional<int> RedisOnlineTracker::poll(const std::string& client, TrackerTi
   return count;
 }
 
+std::optional<int> RedisOnlineTracker::count(TrackerTime now) {
+  redisContext* context = takeConnection();
+  if (context == nullptr) {
+    return std::nullopt;
+  }
+  append(context, {"ZCOUNT", key_, std::to_string((now - window_).count()), "+inf"});
+  ReplyOwner result;
+  if (redisGetReply(context, reinterpret_cast<void**>(&result.reply)) != REDIS_OK) {
+    failed(context, context->errstr);
+    return std::nullopt;
+  }
+  if (result.reply->type != REDIS_REPLY_INTEGER) {
+    failed(context, result.reply->type == REDIS_REPLY_ERROR ? result.reply->str
+                                                            : "unexpected answer to ZCOUNT");
+    return std::nullopt;
+  }
+  const int count = static_cast<int>(result.reply->integer);
+  giveBack(context);
+  return count;
+}
+
 }  // namespace varnock::service

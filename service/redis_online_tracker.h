@@ -25,6 +25,8 @@ class RedisOnlineTracker final : public OnlineTracker {
   // One round trip: the update, the expiry and the count go in one MULTI/EXEC. Nothing when
   // Redis cannot be reached or answers wrongly; then no new connection is tried for a second.
   std::optional<int> poll(const std::string& client, TrackerTime now) override;
+  // One round trip: the members whose score is within the window.
+  std::optional<int> count(TrackerTime now) override;
 
   // Why the last poll that failed did; for the log.
   [[nodiscard]] std::string lastError();

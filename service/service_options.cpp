@@ -44,13 +44,17 @@ bool parseHostAndPort(const std::string& text, std::string& host, int& port) {
 std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
   ServiceOptions options;
-  for (std::size_t i = 0; i < args.size(); i += 2) {
-    const std::string& option = args[i];
-    if (i + 1 >= args.size()) {
+  for (std::size_t i = 0; i < args.size();) {
+    const std::string& option = args[i++];
+    if (option == "--help" || option == "--version") {
+      (option == "--help" ? options.help : options.version) = true;
+      continue;
+    }
+    if (i >= args.size()) {
       error = option + " needs a value";
       return std::nullopt;
     }
-    const std::string& value = args[i + 1];
+    const std::string& value = args[i++];
     bool valid = true;
     if (option == "--port") {
       valid = parseNumber(value, 0, 65535, options.port);
@@ -70,6 +74,11 @@ std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>
       options.trustedProxies.push_back(address);
     } else if (option == "--redis") {
       valid = parseHostAndPort(value, options.redisHost, options.redisPort);
+    } else if (option == "--access-log") {
+      valid = value == "on" || value == "off";
+      options.accessLog = value == "on";
+    } else if (option == "--peer-connections") {
+      valid = parseNumber(value, 1, 100000, options.connectionsPerPeer);
     } else {
       error = "unknown option " + option;
       return std::nullopt;

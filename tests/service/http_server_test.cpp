@@ -1,5 +1,4 @@
 // Connection handling under slow, idle and oversized clients.
-#include <httplib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 
 #include "service/content_service.h"
 #include "service/http_server.h"
+#include "tests/service/http_get.h"
 #include "tests/service/socket_support.h"
 
 namespace varnock::service {
@@ -26,14 +26,18 @@ using testing::connectTo;
 using testing::Received;
 using testing::receiveUntilClosed;
 
-// An HttpServer with small time limits and one page, served from a thread.
+// Answers "page" to every request.
+class OnePage final : public HttpRoutes {
+ public:
+  void answer(const HttpRequest&, HttpAnswer& answer) override { answer.body = "page"; }
+  void answered(const HttpRequest&, int, std::size_t) override {}
+};
+
+// An HttpServer with the given limits and one page, served from a thread.
 class RunningServer {
  public:
-  explicit RunningServer(HttpLimits limits) : server_(limits) {
-    server_.Get("/page", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content("page", "text/plain");
-    });
-    port_ = server_.bindAnyPort("127.0.0.1");
+  explicit RunningServer(HttpLimits limits) : server_(limits, page_) {
+    port_ = server_.bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.serve(); });
   }
   ~RunningServer() {
@@ -43,6 +47,7 @@ class RunningServer {
   int port() const { return port_; }
 
  private:
+  OnePage page_;
   HttpServer server_;
   int port_ = 0;
   std::thread thread_;
@@ -70,7 +75,7 @@ TEST(HttpServer, BoundsTheRequestHead) {
       {get + std::string(9000, 'c'), {"HTTP/1.1 431 Request Header Fields Too Large"}},
       {get + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
        {"HTTP/1.1 411 Length Required"}},
-      {get + "Content-Length: 100000\r\n\r\n", {"HTTP/1.1 413 Payload Too Large"}},
+      {get + "Content-Length: 100000\r\n\r\n", {"HTTP/1.1 413 Content Too Large"}},
       {get + "Content-Length: 12abc\r\n\r\n", {"HTTP/1.1 400 Bad Request"}},
       {get + "Content-Length: 2\r\ncontent-length: 3\r\n\r\nabc", {"HTTP/1.1 400 Bad Request"}},
   };
@@ -106,7 +111,7 @@ TEST(HttpServer, AnAnswerSaysWhenTheConnectionEnds) {
   } cases[] = {
       {"GET /page HTTP/1.0\r\nAccept: */*\r\n\r\n", true},
       {"GET /page HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", false},
-      {"GET /page HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+      {"GET /page HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", false},  // any case
       {"GET /page HTTP/1.1\r\nHost: a\r\n\r\n", false},
       {"GET /page HTTP/1.1\r\nHost: a\r\nConnection: Close\r\n\r\n", true},
   };
@@ -192,9 +197,10 @@ TEST(HttpServer, SlowClientsDoNotHoldUpANormalRequest) {
 
   const std::string head = "GET / HTTP/1.1\r\nHost: varnock\r\nX-Slow: 1234567890\r\n\r\n";
   const std::string bodyHead = "POST / HTTP/1.1\r\nHost: varnock\r\nContent-Length: 100\r\n\r\n";
+  // From ten addresses, each within the bound of connections one address may hold.
   std::vector<int> slow;
   for (int i = 0; i < 200; ++i) {
-    slow.push_back(connectTo(service.port()));
+    slow.push_back(connectTo(service.port(), "127.0.1." + std::to_string(i % 10 + 1)));
     ASSERT_GE(slow.back(), 0) << "slow connection " << i;
     if (i % 2 == 1) {
       ::send(slow.back(), bodyHead.data(), bodyHead.size(), MSG_NOSIGNAL);
@@ -221,15 +227,12 @@ TEST(HttpServer, SlowClientsDoNotHoldUpANormalRequest) {
   }
   EXPECT_EQ(bytesSent, 200);
 
-  httplib::Client client("127.0.0.1", service.port());
-  client.set_connection_timeout(5, 0);
-  client.set_read_timeout(5, 0);
   for (int i = 0; i < 5; ++i) {
     const auto start = SteadyClock::now();
-    const httplib::Result result = client.Get("/");
+    const testing::HttpReply reply = testing::httpGet(service.port(), "/");
     const auto took = SteadyClock::now() - start;
-    ASSERT_TRUE(result) << "request " << i;
-    EXPECT_EQ(result->body, "home");
+    ASSERT_EQ(reply.status, 200) << "request " << i;
+    EXPECT_EQ(reply.body, "home");
     EXPECT_LT(took, 500ms) << "request " << i;
   }
   done = true;

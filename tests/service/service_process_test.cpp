@@ -1,6 +1,5 @@
 // The service as the run command starts it: the real program on the sample content, stopped
 // with SIGTERM.
-#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "tests/service/http_get.h"
 
 extern char** environ;
 
@@ -43,16 +44,15 @@ TEST(ServiceProgram, ServesTheSampleContentAndStopsOnSigterm) {
             0);
   posix_spawn_file_actions_destroy(&actions);
 
-  httplib::Client client("127.0.0.1", VARNOCK_SERVICE_TEST_PORT);
-  client.set_connection_timeout(1, 0);
-  client.set_read_timeout(5, 0);
+  const int portNumber = VARNOCK_SERVICE_TEST_PORT;
   std::string homeBody;
   bool answered = false;
   for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (httplib::Result home = client.Get("/")) {
+    const varnock::testing::HttpReply home = varnock::testing::httpGet(portNumber, "/");
+    if (home.status != 0) {
       answered = true;
-      homeBody = home->body;
+      homeBody = home.body;
     }
   }
   if (!answered) {
@@ -61,9 +61,11 @@ TEST(ServiceProgram, ServesTheSampleContentAndStopsOnSigterm) {
     FAIL() << "the service did not answer; its output:\n" << fileBytes(logPath);
   }
   EXPECT_EQ(homeBody, fileBytes(content + "/index.html"));
-  EXPECT_EQ(client.Get("/test/mx.txt")->body, fileBytes(content + "/test/mx.txt"));
-  EXPECT_EQ(client.Get("/test/1.MP3")->body, fileBytes(content + "/test/1.MP3"));
-  const std::string online = client.Get("/test/online.asp")->body;
+  EXPECT_EQ(varnock::testing::httpGet(portNumber, "/test/mx.txt").body,
+            fileBytes(content + "/test/mx.txt"));
+  EXPECT_EQ(varnock::testing::httpGet(portNumber, "/test/1.MP3").body,
+            fileBytes(content + "/test/1.MP3"));
+  const std::string online = varnock::testing::httpGet(portNumber, "/test/online.asp").body;
   EXPECT_EQ(online.substr(0, 2), "\xB5\xB1");
   EXPECT_EQ(online.substr(online.size() - 2), "\xCF\xDF");
 

@@ -1,5 +1,3 @@
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +13,12 @@
 #include "service/content_service.h"
 #include "service/online_tracker.h"
 #include "service/service_options.h"
+#include "tests/service/http_get.h"
 
 namespace varnock::service {
 namespace {
 
-// Compiled with UTF-8 literals (httplib): GBK bytes are written out.
+// Compiled with UTF-8 literals (as the service is): GBK bytes are written out.
 const std::string kDang = "\xB5\xB1";  // 当
 const std::string kXian = "\xCF\xDF";  // 线
 
@@ -70,7 +69,7 @@ TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
   for (const Case& c : cases) {
     std::string error;
     const std::optional<ServiceOptions> options = parseServiceOptions(c.args, error);
-    ASSERT_EQ(options.has_value(), c.valid) << testing::PrintToString(c.args);
+    ASSERT_EQ(options.has_value(), c.valid) << ::testing::PrintToString(c.args);
     if (!c.valid) {
       EXPECT_FALSE(error.empty());
       continue;
@@ -111,7 +110,7 @@ TEST(ClientAddress, TrustsForwardedAddressesOnlyFromTrustedProxies) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(clientAddress(c.peer, c.forwardedFor, c.realIp, proxies), c.client)
-        << c.peer << " " << testing::PrintToString(c.forwardedFor) << " " << c.realIp;
+        << c.peer << " " << ::testing::PrintToString(c.forwardedFor) << " " << c.realIp;
   }
 }
 
@@ -166,11 +165,8 @@ class RunningService {
     }
   }
   bool bound() const { return bound_; }
-  httplib::Client client() const {
-    httplib::Client client("127.0.0.1", service_->port());
-    client.set_connection_timeout(5, 0);
-    client.set_read_timeout(5, 0);
-    return client;
+  testing::HttpReply get(const std::string& path) const {
+    return testing::httpGet(service_->port(), path);
   }
   std::vector<std::string> log() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -197,7 +193,6 @@ TEST(ContentService, ServesTheFourResources) {
   content.write("test/1.MP3", music);
   RunningService service(content.folder());
   ASSERT_TRUE(service.bound());
-  httplib::Client client = service.client();
 
   struct Case {
     const char* path;
@@ -225,14 +220,11 @@ TEST(ContentService, ServesTheFourResources) {
       {"/test/online_asp", 404, "not found"},
   };
   for (const Case& c : cases) {
-    const httplib::Result result = client.Get(c.path);
-    ASSERT_TRUE(result) << c.path;
-    EXPECT_EQ(result->status, c.status) << c.path;
-    EXPECT_EQ(result->body, c.body) << c.path;
+    const testing::HttpReply reply = service.get(c.path);
+    EXPECT_EQ(reply.status, c.status) << c.path;
+    EXPECT_EQ(reply.body, c.body) << c.path;
   }
-  const httplib::Result online = client.Get("/test/online.asp");
-  ASSERT_TRUE(online);
-  EXPECT_EQ(online->body, onlineCountPhrase(1));
+  EXPECT_EQ(service.get("/test/online.asp").body, onlineCountPhrase(1));
 
   // One log line per request, naming the path and the status. A line is written just after
   // its answer is sent, so the last one may come a moment after the client has it.
@@ -248,9 +240,9 @@ TEST(ContentService, ServesTheFourResources) {
       return line.find(part) != std::string::npos;
     });
   };
-  EXPECT_TRUE(logged(" 127.0.0.1 GET / 200 ")) << testing::PrintToString(log);
-  EXPECT_TRUE(logged(" GET /test/online.asp 200 ")) << testing::PrintToString(log);
-  EXPECT_TRUE(logged(" GET /a?b?? 404 ")) << testing::PrintToString(log);
+  EXPECT_TRUE(logged("127.0.0.1 GET / 200 ")) << ::testing::PrintToString(log);
+  EXPECT_TRUE(logged(" GET /test/online.asp 200 ")) << ::testing::PrintToString(log);
+  EXPECT_TRUE(logged(" GET /a%0Ab%0D%00 404 ")) << ::testing::PrintToString(log);
 }
 
 TEST(ContentService, CountsClientsByForwardedAddressOnlyFromTrustedProxies) {
@@ -305,12 +297,11 @@ TEST(ContentService, OwnersEditsShowAtOnceAndMissingFilesAreNotFound) {
   TempContent content;
   RunningService service(content.folder());
   ASSERT_TRUE(service.bound());
-  httplib::Client client = service.client();
-  EXPECT_EQ(client.Get("/")->status, 404);
+  EXPECT_EQ(service.get("/").status, 404);
   content.write("index.html", "first");
-  EXPECT_EQ(client.Get("/")->body, "first");
+  EXPECT_EQ(service.get("/").body, "first");
   content.write("index.html", "second #1.3#");
-  EXPECT_EQ(client.Get("/")->body, "second #1.3#");
+  EXPECT_EQ(service.get("/").body, "second #1.3#");
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Two services sharing one Redis, and what happens when Redis goes away and comes back.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "service/content_service.h"
 #include "service/online_tracker.h"
 #include "tests/service/child_process.h"
+#include "tests/service/http_get.h"
 
 namespace varnock::service {
 namespace {
@@ -45,17 +44,11 @@ class SharedService {
   bool bound() const { return bound_; }
   // The online-count page polled as client; empty when no answer came.
   std::string poll(const std::string& client) {
-    httplib::Client http("127.0.0.1", service_->port());
-    http.set_read_timeout(5, 0);
-    const httplib::Result result = http.Get("/test/online.asp", {{"X-Forwarded-For", client}});
-    return result ? result->body : std::string();
+    return testing::httpGet(service_->port(), "/test/online.asp",
+                            "X-Forwarded-For: " + client + "\r\n")
+        .body;
   }
-  int status(const std::string& path) {
-    httplib::Client http("127.0.0.1", service_->port());
-    http.set_read_timeout(5, 0);
-    const httplib::Result result = http.Get(path);
-    return result ? result->status : 0;
-  }
+  int status(const std::string& path) { return testing::httpGet(service_->port(), path).status; }
   // The online count's log lines: which count it gives and when that changed.
   std::vector<std::string> notes() {
     std::lock_guard<std::mutex> lock(mutex_);
