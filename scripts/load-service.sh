@@ -2,13 +2,16 @@
 # Load figures of the online-count page, on 127.0.0.1 only, bounded in time: requests per
 # second and 99th-percentile latency measured by wrk with 1,000 and 100,000 distinct clients in
 # the window, for
+#   - nginx alone serving a static file of the page's size at the page's address, with as many
+#     workers as the instance has threads: the yardstick,
 #   - one instance counting in memory,
 #   - nginx in front of two instances sharing one Redis,
 #   - one instance while 200 slow connections (one byte a second) are held open.
-# Prints a table. Builds an optimised service in build/bench-service first. Beside each row: the
-# processor time the serving processes (instances, nginx, Redis) and wrk spent per request, which
-# other work on the machine changes far less than the rates, and the 1-minute load average when
-# the row began.
+# Prints a table. Builds an optimised service in build/bench-service first. Beside each row: its
+# rate as a multiple of nginx's static file with as many clients, the processor time the serving
+# processes (instances, nginx, Redis) and wrk spent per request, which other work on the machine
+# changes far less than the rates, and the 1-minute load average when the row began. Neither
+# nginx nor the instances write an access log.
 #   scripts/load-service.sh [SECONDS per measurement, default 10]
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -64,37 +67,53 @@ start_service() { # NAME [extra options]; the port the system gave it in $served
   served_port=""
   # Only its first line, which names its port, is kept; its request log is not.
   "$service" --port 0 --content "$root/service/content" --threads 4 --online-window 60 \
-    --trusted-proxy 127.0.0.1 --trusted-proxy 127.0.0.2 "$@" \
+    --trusted-proxy 127.0.0.1 --trusted-proxy 127.0.0.2 --access-log off "$@" \
     > >(head -n1 >"$work/$name.port") 2>"$work/$name.err" &
   pids+=($!)
   servers+=($!)
   for _ in $(seq 100); do
-    served_port=$(sed -n 's/^varnock-service: serving .*:\([0-9]*\)$/\1/p' "$work/$name.port" 2>/dev/null)
+    served_port=$(sed -n 's/^.*varnock-service: serving .*:\([0-9]*\)$/\1/p' "$work/$name.port" 2>/dev/null)
     [ -n "$served_port" ] && return 0
     sleep 0.1
   done
   echo "load: service $name did not start"; cat "$work/$name.err"; return 1
 }
 
-start_nginx() { # PORT-OF-FIRST-INSTANCE PORT-OF-SECOND-INSTANCE
-  local site="$work/nginx/varnock.conf"
+# nginx with SITE-FILE as its one site and WORKERS worker processes.
+run_nginx() { # SITE-FILE WORKERS
   mkdir -p "$work/nginx/tmp"
-  sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/127.0.0.1:18081/127.0.0.1:$1/" \
-    -e "s/127.0.0.1:18082/127.0.0.1:$2/" "$root/deploy/nginx/varnock.conf" >"$site"
   {
     [ "$(id -u)" -eq 0 ] && echo "user root;"
-    echo "daemon off; worker_processes 1; pid $work/nginx/nginx.pid; error_log $work/nginx/error.log;"
+    echo "daemon off; worker_processes $2; pid $work/nginx/nginx.pid; error_log $work/nginx/error.log;"
     echo "events { worker_connections 4096; }"
     echo "http { access_log off;"
     for t in client_body proxy fastcgi uwsgi scgi; do echo "  ${t}_temp_path $work/nginx/tmp/$t;"; done
     # The load generator plays the clients' own proxy: nginx takes their address from it.
     echo "  set_real_ip_from 127.0.0.1; real_ip_header X-Forwarded-For;"
-    echo "  include $site; }"
+    echo "  include $1; }"
   } >"$work/nginx/nginx.conf"
   nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
   pids+=($!)
   servers+=($!)
   wait_port "$nginx_port"
+}
+
+start_nginx() { # PORT-OF-FIRST-INSTANCE PORT-OF-SECOND-INSTANCE
+  local site="$work/nginx/varnock.conf"
+  mkdir -p "$work/nginx"
+  sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/127.0.0.1:18081/127.0.0.1:$1/" \
+    -e "s/127.0.0.1:18082/127.0.0.1:$2/" "$root/deploy/nginx/varnock.conf" >"$site"
+  run_nginx "$site" 1
+}
+
+# nginx serving, at the page's address, a file as large as the page's answer with 100,000
+# clients, with as many workers as an instance has threads.
+start_nginx_static() {
+  local site="$work/nginx/static.conf"
+  mkdir -p "$work/static/test" "$work/nginx"
+  printf '\xb5\xb1\xc7\xb0\xd3\xd0100001\xc8\xcb\xd4\xda\xcf\xdf' >"$work/static/test/online.asp"
+  echo "server { listen 127.0.0.1:$nginx_port; root $work/static; default_type text/html; }" >"$site"
+  run_nginx "$site" 4
 }
 
 start_redis() {
@@ -106,9 +125,12 @@ start_redis() {
 }
 
 rows=()
-# measure NAME PORT CLIENTS: a warm-up run fills the window with the clients, then wrk measures.
+# The static file's rate by clients, for the ratio column.
+declare -A static_rate
+# measure NAME PORT CLIENTS [static]: a warm-up run fills the window with the clients, then wrk
+# measures. A static file counts nobody.
 measure() {
-  local name=$1 p=$2 clients=$3 out="$work/wrk-$RANDOM.txt"
+  local name=$1 p=$2 clients=$3 static=${4:-} out="$work/wrk-$RANDOM.txt"
   local fill=$(( clients / 5000 + 2 ))
   VARNOCK_LOAD_CLIENTS=$clients timeout $(( fill + 10 )) wrk -t1 -c64 -d"${fill}s" \
     -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" >/dev/null 2>&1
@@ -120,8 +142,10 @@ measure() {
       --latency -s "$root/scripts/load/online-clients.lua" "http://127.0.0.1:$p/test/online.asp" \
       >"$out" 2>&1; } 2>"$out.time"
   ticks_after=$(server_ticks)
-  local rps p99 shown server_us wrk_us
+  local rps p99 shown server_us wrk_us ratio
   rps=$(awk '/^Requests\/sec:/ {printf "%d", $2}' "$out")
+  [ -z "${static_rate[$clients]:-}" ] && static_rate[$clients]=${rps:-0}
+  ratio=$(awk -v r="${rps:-0}" -v n="${static_rate[$clients]}" 'BEGIN {if (n > 0) printf "%.2f", r / n}')
   p99=$(awk '$1 == "99%" {print $2}' "$out")
   requests=$(awk '/requests in/ {print $1}' "$out")
   if [ -n "$requests" ] && [ "$requests" -gt 0 ]; then
@@ -132,11 +156,17 @@ measure() {
   # The count as a client sees it, in digits (the page's text is GBK).
   shown=$(curl -s -H "X-Forwarded-For: 10.255.255.254" "http://127.0.0.1:$p/test/online.asp" \
     | LC_ALL=C tr -cd '0-9')
-  rows+=("$(printf '| %-44s | %7s | %10s | %8s | %8s | %10s | %6s | %5s |' "$name" "$clients" \
-    "${rps:-?}" "${p99:-?}" "${shown:-?}" "${server_us:-?}" "${wrk_us:-?}" "$load")")
+  [ -n "$static" ] && shown="-"
+  rows+=("$(printf '| %-44s | %7s | %10s | %7s | %8s | %8s | %10s | %6s | %5s |' "$name" "$clients" \
+    "${rps:-?}" "${ratio:-?}" "${p99:-?}" "${shown:-?}" "${server_us:-?}" "${wrk_us:-?}" "$load")")
   echo "load: $name, $clients clients: ${rps:-?} requests/s, p99 ${p99:-?}," \
     "serving ${server_us:-?} us and wrk ${wrk_us:-?} us a request, load $load" >&2
 }
+
+start_nginx_static || exit 1
+measure "nginx, a static file of the page's size" "$nginx_port" 1000 static
+measure "nginx, a static file of the page's size" "$nginx_port" 100000 static
+stop_all
 
 start_service single || exit 1
 measure "one instance, in memory" "$served_port" 1000
@@ -163,6 +193,6 @@ stop_all
 echo
 echo "wrk: 1 thread, 64 connections, ${seconds} s per row; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| Setup                                        | Clients | Requests/s | p99      | Counted  | Serving µs | wrk µs | Load  |"
-echo "|----------------------------------------------|---------|-----------:|---------:|---------:|-----------:|-------:|------:|"
+echo "| Setup                                        | Clients | Requests/s | × nginx | p99      | Counted  | Serving µs | wrk µs | Load  |"
+echo "|----------------------------------------------|---------|-----------:|--------:|---------:|---------:|-----------:|-------:|------:|"
 printf '%s\n' "${rows[@]}"

@@ -275,13 +275,18 @@ void HttpServer::State::admit(Worker& target, tcp::socket socket) {
 }
 
 void HttpServer::State::refuseAtOnce(tcp::socket& socket, const std::string& peer) {
-  // Before the client has sent anything, so that closing sends no reset: best effort, never
-  // waited for.
+  // Never waited for. What the client has sent already is read first: closing with bytes
+  // unread would reset the connection, and a reset can discard the refusal at the client.
+  error_code ec;
+  socket.non_blocking(true, ec);
+  char unread[kReadChunk];
+  for (int i = 0; i < 4 && !ec; ++i) {
+    socket.read_some(asio::buffer(unread), ec);
+  }
   std::string refusal;
   appendRefusal(refusal, 503);
-  error_code ignored;
-  socket.non_blocking(true, ignored);
-  socket.write_some(asio::buffer(refusal), ignored);
+  socket.write_some(asio::buffer(refusal), ec);
+  socket.shutdown(tcp::socket::shutdown_send, ec);
   workers.front()->counts.add(503);  // this runs on the first worker's thread
   routes.answered(HttpRequest{.peer = peer}, 503, 0);
 }

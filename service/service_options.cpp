@@ -1,6 +1,8 @@
 #include "service/service_options.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "service/client_address.h"
 
@@ -50,6 +52,14 @@ std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>
       (option == "--help" ? options.help : options.version) = true;
       continue;
     }
+    constexpr std::string_view kTakingValues[] = {
+        "--port",          "--content", "--listen",     "--threads",         "--online-window",
+        "--trusted-proxy", "--redis",   "--access-log", "--peer-connections"};
+    if (std::find(std::begin(kTakingValues), std::end(kTakingValues), option) ==
+        std::end(kTakingValues)) {
+      error = "unknown option " + option;
+      return std::nullopt;
+    }
     if (i >= args.size()) {
       error = option + " needs a value";
       return std::nullopt;
@@ -79,9 +89,6 @@ std::optional<ServiceOptions> parseServiceOptions(const std::vector<std::string>
       options.accessLog = value == "on";
     } else if (option == "--peer-connections") {
       valid = parseNumber(value, 1, 100000, options.connectionsPerPeer);
-    } else {
-      error = "unknown option " + option;
-      return std::nullopt;
     }
     if (!valid) {
       error = "bad value for " + option + ": " + value;

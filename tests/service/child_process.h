@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -42,6 +43,18 @@ inline bool waitFor(const std::function<bool()>& condition,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// The port a service started with --port 0 says it serves on; 0 until it has said so.
+inline int servingPort(const std::string& output) {
+  const std::string said = "varnock-service: serving ";
+  const std::size_t line = output.find(said);
+  const std::size_t end = output.find('\n', line);
+  if (line == std::string::npos || end == std::string::npos) {
+    return 0;
+  }
+  const std::size_t colon = output.rfind(':', end);
+  return std::atoi(output.substr(colon + 1, end - colon - 1).c_str());
 }
 
 class ChildProcess {
@@ -88,6 +101,19 @@ class ChildProcess {
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Waits for the program to end by itself; its exit status, or -1 when it has not ended
+  // within the deadline (it is then stopped).
+  int waitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    int status = -1;
+    if (pid_ == 0 ||
+        !waitFor([this, &status] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, deadline)) {
+      stop();
+      return -1;
+    }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   std::string output() const { return fileText(logPath_); }
 
  private:
@@ -115,6 +141,31 @@ class RedisServer {
 
  private:
   int port_;
+  ChildProcess process_;
+};
+
+// The real service program, given args after "--port 0": started, and waited for until it says
+// where it serves.
+class ServiceProgram {
+ public:
+  ServiceProgram(const std::vector<std::string>& args, const std::string& logPath)
+      : process_(withProgram(args), logPath) {}
+
+  bool start() {
+    return process_.start() && waitFor([this] { return servingPort(process_.output()) > 0; });
+  }
+  int port() const { return servingPort(process_.output()); }
+  // The exit status, or -1.
+  int stop() { return process_.stop(); }
+  std::string output() const { return process_.output(); }
+
+ private:
+  static std::vector<std::string> withProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {VARNOCK_SERVICE_PROGRAM, "--port", "0"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+
   ChildProcess process_;
 };
 

@@ -1,17 +1,17 @@
 // The deployment's nginx site in front of two services that share one Redis: clients are
-// counted by the address they reach nginx from, and a client address forged by a request
-// straight to a service is ignored.
+// counted by the address they reach nginx from, a client address forged by a request straight
+// to a service is ignored, byte ranges are bounded, and the services' figures stay private.
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "service/online_tracker.h"
 #include "tests/service/child_process.h"
+#include "tests/service/http_get.h"
 
 namespace varnock::service {
 namespace {
@@ -32,18 +32,6 @@ std::string getFrom(const std::string& sourceAddress, int port, const std::strin
   ::close(fd);
   const std::size_t body = answer.find("\r\n\r\n");
   return body == std::string::npos ? std::string() : answer.substr(body + 4);
-}
-
-// The port a service started with --port 0 says it serves on; 0 until it has said so.
-int servingPort(const std::string& output) {
-  const std::string said = "varnock-service: serving ";
-  const std::size_t line = output.find(said);
-  const std::size_t end = output.find('\n', line);
-  if (line == std::string::npos || end == std::string::npos) {
-    return 0;
-  }
-  const std::size_t colon = output.rfind(':', end);
-  return std::atoi(output.substr(colon + 1, end - colon - 1).c_str());
 }
 
 // The site of deploy/nginx on this test's ports, inside a main configuration whose files all
@@ -104,11 +92,11 @@ TEST(BehindNginx, CountsClientsByTheAddressTheyReachNginxFrom) {
   auto second = service("second");
   ASSERT_TRUE(first->start() && second->start());
   ASSERT_TRUE(testing::waitFor([&] {
-    return servingPort(first->output()) > 0 && servingPort(second->output()) > 0;
+    return testing::servingPort(first->output()) > 0 && testing::servingPort(second->output()) > 0;
   })) << first->output()
       << second->output();
-  const int firstPort = servingPort(first->output());
-  ASSERT_TRUE(writeNginxConfig(folder, firstPort, servingPort(second->output())))
+  const int firstPort = testing::servingPort(first->output());
+  ASSERT_TRUE(writeNginxConfig(folder, firstPort, testing::servingPort(second->output())))
       << "the site no longer has the lines this test adapts";
   testing::ChildProcess nginx(
       {VARNOCK_NGINX, "-p", folder, "-c", folder + "/nginx.conf", "-e", folder + "/error.log"},
@@ -139,6 +127,37 @@ TEST(BehindNginx, CountsClientsByTheAddressTheyReachNginxFrom) {
                 std::string("X-Forwarded-For: ") + forged + "\r\nX-Real-IP: " + forged + "\r\n"),
         onlineCountPhrase(6));
   }
+  // nginx cuts ranges itself and never sends more than the file: one range from an answer it
+  // proxies; for several it sends the whole file.
+  const std::string music = testing::fileText(std::string(VARNOCK_SAMPLE_CONTENT) + "/test/1.MP3");
+  std::string overlapping = "bytes=0-";
+  while (overlapping.size() < 8000) {
+    overlapping += ",0-";
+  }
+  struct RangeCase {
+    const char* name;
+    std::string range;
+    int status;
+    std::string body;
+  } ranges[] = {
+      {"one range", "bytes=0-95", 206, music.substr(0, 96)},
+      {"the last bytes", "bytes=-4", 206, music.substr(music.size() - 4)},
+      {"two ranges apart", "bytes=0-3,96-99", 200, music},
+      {"more ranges than are honoured", "bytes=0-0,2-2,4-4,6-6,8-8", 200, music},
+      {"thousands of overlapping ranges", overlapping, 200, music},
+  };
+  for (const RangeCase& c : ranges) {
+    const testing::HttpReply reply =
+        testing::httpGet(port, "/test/1.MP3", "Range: " + c.range + "\r\n");
+    EXPECT_EQ(reply.status, c.status) << c.name;
+    EXPECT_LE(reply.body.size(), music.size()) << c.name;
+    EXPECT_EQ(reply.body, c.body) << c.name;
+  }
+  // The figures are read on an instance's own port, where Redis is seen answering.
+  EXPECT_EQ(testing::httpGet(port, "/metrics").status, 404);
+  const std::string figures = testing::httpGet(firstPort, "/metrics").body;
+  EXPECT_NE(figures.find("\nvarnock_redis_up 1\n"), std::string::npos) << figures;
+
   EXPECT_EQ(nginx.stop(), 0) << testing::fileText(folder + "/error.log");
   EXPECT_EQ(first->stop(), 0);
   EXPECT_EQ(second->stop(), 0);

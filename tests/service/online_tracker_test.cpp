@@ -111,7 +111,13 @@ TEST_P(OnlineTrackerTable, CountsAsTheTableSays) {
       const TrackerTime at = std::chrono::hours(1000) + seconds(p.atSecond);
       EXPECT_EQ(tracker->poll(p.client, at), std::optional<int>(p.expected))
           << c.name << ": " << p.client << " at " << p.atSecond;
+      // Asking for the count at the same moment records nothing and gives the same number.
+      EXPECT_EQ(tracker->count(at), std::optional<int>(p.expected)) << c.name;
     }
+    // Long after the last poll, nobody is online.
+    const int last = c.polls.back().atSecond;
+    EXPECT_EQ(tracker->count(std::chrono::hours(1000) + seconds(last + 60)), std::optional<int>(0))
+        << c.name;
   }
 }
 

@@ -65,6 +65,9 @@ TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
       {{"--threads", "0"}, false, 0, "", "", 0},
       {{"--content", ""}, false, 0, "", "", 0},
       {{"--verbose", "1"}, false, 0, "", "", 0},
+      {{"--verbose"}, false, 0, "", "", 0},
+      {{"--access-log", "yes"}, false, 0, "", "", 0},
+      {{"--peer-connections", "0"}, false, 0, "", "", 0},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -81,6 +84,31 @@ TEST(ServiceOptions, ParsesEachOptionAndRefusesBadInput) {
     EXPECT_EQ(options->trustedProxies, c.trustedProxies);
     EXPECT_EQ(options->redisHost, c.redisHost);
     EXPECT_EQ(options->redisPort, c.redisPort);
+  }
+}
+
+TEST(ServiceOptions, ReadsTheOperatorsSwitches) {
+  struct Case {
+    std::vector<std::string> args;
+    bool accessLog;
+    int connectionsPerPeer;
+    bool help;
+    bool version;
+  } cases[] = {
+      {{}, true, 32, false, false},
+      {{"--access-log", "off", "--peer-connections", "500"}, false, 500, false, false},
+      {{"--access-log", "on"}, true, 32, false, false},
+      {{"--help"}, true, 32, true, false},
+      {{"--port", "80", "--version", "--threads", "2"}, true, 32, false, true},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const std::optional<ServiceOptions> options = parseServiceOptions(c.args, error);
+    ASSERT_TRUE(options.has_value()) << ::testing::PrintToString(c.args) << ": " << error;
+    EXPECT_EQ(options->accessLog, c.accessLog);
+    EXPECT_EQ(options->connectionsPerPeer, c.connectionsPerPeer);
+    EXPECT_EQ(options->help, c.help);
+    EXPECT_EQ(options->version, c.version);
   }
 }
 
@@ -291,6 +319,43 @@ TEST(ContentService, AnswersEveryRequestOfAConnectionInTurn) {
   // The request after "Connection: close" is not answered.
   EXPECT_EQ(statusLines, (std::vector<std::string>{"HTTP/1.1 200 OK", "HTTP/1.1 404 Not Found",
                                                    "HTTP/1.1 200 OK"}));
+}
+
+TEST(ContentService, AnswersEachRouteByMethodAndPath) {
+  TempContent content;
+  content.write("index.html", "home");
+  ServiceOptions options;
+  options.contentFolder = content.folder();
+  ContentService service(options, [](const std::string&) {});
+  struct Case {
+    std::string requestLine;
+    int status;
+    std::string body;
+    std::string headLine = "";  // a header line the answer has
+  } cases[] = {
+      {"GET / HTTP/1.1", 200, "home", "Content-Type: text/html\r\n"},
+      {"HEAD / HTTP/1.1", 200, "", "Content-Length: 4\r\n"},
+      {"GET /?page=2 HTTP/1.1", 200, "home"},
+      {"GET /healthz HTTP/1.1", 200, "ok\n", "Cache-Control: no-cache\r\n"},
+      // Escapes of unreserved characters mean the characters; other escapes do not.
+      {"GET /test/online%2Easp HTTP/1.1", 200, onlineCountPhrase(1)},
+      {"GET /%68ealthz HTTP/1.1", 200, "ok\n"},
+      {"GET /test%2Fonline.asp HTTP/1.1", 404, "not found"},
+      {"GET /test/online.asp?x=%2F HTTP/1.1", 200, onlineCountPhrase(1)},
+      {"POST / HTTP/1.1", 405, "method not allowed", "Allow: GET, HEAD\r\n"},
+      {"DELETE /test/mx.txt HTTP/1.1", 405, "method not allowed"},
+      {"POST /nothing HTTP/1.1", 404, "not found"},
+      {"GET http://varnock/ HTTP/1.1", 404, "not found"},
+      {"GET / HTTP/1.0", 200, "home", "Connection: close\r\n"},
+  };
+  for (const Case& c : cases) {
+    const testing::HttpReply reply = testing::parseReply(
+        service.answerBytes(c.requestLine + "\r\nHost: varnock\r\n\r\n", "127.0.0.1"));
+    EXPECT_EQ(reply.status, c.status) << c.requestLine;
+    EXPECT_EQ(reply.body, c.body) << c.requestLine;
+    EXPECT_NE(reply.head.find(c.headLine), std::string::npos) << c.requestLine << "\n"
+                                                              << reply.head;
+  }
 }
 
 TEST(ContentService, OwnersEditsShowAtOnceAndMissingFilesAreNotFound) {
