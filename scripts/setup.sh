@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 xvfb xauth x11-utils xdotool openbox x11-apps imagemagick
-  libcpp-httplib-dev libhiredis-dev libboost-dev libsystemd-dev debhelper redis-server nginx wrk nodejs fonts-wqy-microhei clang-format nsis procps
+  libcpp-httplib-dev libhiredis-dev libboost-dev libsystemd-dev debhelper strace systemd redis-server nginx wrk nodejs fonts-wqy-microhei clang-format nsis procps
 )
 
 missing=()

@@ -96,7 +96,9 @@ std::optional<int> RedisOnlineTracker::poll(const std::string& client, TrackerTi
   }
   const std::string at = std::to_string(now.count());
   // Scores older than the window, strictly: "(" makes the bound exclusive.
-  const std::string expired = "(" + std::to_string((now - window_).count());
+  // (Appended rather than added: GCC 12 at -O3 warns, wrongly, of overlapping copies in "(" + s.)
+  std::string expired = "(";
+  expired += std::to_string((now - window_).count());
   append(context, {"MULTI"});
   append(context, {"ZADD", key_, at, client});
   append(context, {"ZREMRANGEBYSCORE", key_, "-inf", expired});
