@@ -73,7 +73,9 @@ for layer in text web appearance platform forms tools app; do
   fi
 done
 
-# Format: every C and C++ source as clang-format leaves it.
+# Format: every C and C++ source as clang-format leaves it. Without clang-format there is no
+# check at all, which must not read as a clean tree.
+command -v clang-format >/dev/null || fault "format: clang-format is not installed (scripts/setup.sh installs it)"
 while IFS= read -r line; do
   fault "format: $line"
 done < <(git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp' '*.c' \
