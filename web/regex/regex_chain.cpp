@@ -53,35 +53,36 @@ ChainSearch::ChainSearch(const Program& program, std::u16string_view subject,
       stepBudget_(stepBudget),
       runs_(program.chain.gaps.size()) {}
 
+ChainSearch::Pos ChainSearch::lineEnd(Pos from, std::uint64_t& scanned) {
+  if (from < lineFrom_ || from > lineFeed_) {
+    lineFrom_ = from;
+    lineFeed_ = findUnit(s_, from, n_, u'\n');
+    scanned += static_cast<std::uint64_t>(lineFeed_ - from);
+  }
+  return lineFeed_;
+}
+
 Outcome ChainSearch::search(Pos from, Span* out) {
   const Chain& chain = program_.chain;
   const size_t gaps = chain.gaps.size();
   std::uint64_t scanned = 0;
   Pos at = from;
   for (;;) {
-    Pos stop = n_;
-    const Pos start = findLiteral(s_, at, n_, chain.literals[0], false, stop, scanned);
+    const Pos start = findLiteral(s_, at, n_, chain.literals[0], scanned);
     if (start < 0) {
       steps_ += scanned / kUnitsPerStep;
       break;
     }
     Pos pos = start + static_cast<Pos>(chain.literals[0].text.size());
+    // Runs never cross a line feed, and no literal holds one.
+    const Pos line = lineEnd(pos, scanned);
     size_t k = 0;
     for (; k < gaps; ++k) {
       const Pos runStart = pos;
-      // The fewest characters the run takes, none of them a line feed.
-      const Pos least = pos + static_cast<Pos>(chain.gaps[k].min);
-      if (least > n_) {
-        stop = n_;
-        break;
-      }
-      while (pos < least && s_[pos] != u'\n') ++pos;
-      if (pos < least) {
-        stop = pos;
-        break;
-      }
+      const Pos least = pos + static_cast<Pos>(chain.gaps[k].min);  // the fewest characters
+      if (least > line) break;
       const Literal& next = chain.literals[k + 1];
-      const Pos found = findLiteral(s_, pos, n_, next, true, stop, scanned);
+      const Pos found = findLiteral(s_, least, line, next, scanned);
       if (found < 0) break;
       runs_[k] = Span{runStart, found};
       pos = found + static_cast<Pos>(next.text.size());
@@ -95,9 +96,10 @@ Outcome ChainSearch::search(Pos from, Span* out) {
         if (chain.gaps[g].group != 0) out[chain.gaps[g].group] = runs_[g];
       return Outcome::Found;
     }
-    // No start up to the line feed where a literal went missing can match.
-    if (stop >= n_) break;
-    at = stop + 1;
+    // No start before the line feed where a literal went missing can match; with no line feed
+    // left, none at all.
+    if (line >= n_) break;
+    at = line + 1;
   }
   return Outcome::NotFound;
 }

@@ -38,12 +38,18 @@ class ChainSearch {
  private:
   using Pos = std::ptrdiff_t;
 
+  // The first line feed at or after from, or the subject's length.
+  Pos lineEnd(Pos from, std::uint64_t& scanned);
+
   const Program& program_;
   const char16_t* s_;
   Pos n_;
   std::uint64_t steps_ = 0;
   std::uint64_t stepBudget_;
   std::vector<Span> runs_;  // where each run of the current attempt stands
+  // lineFeed_: the first line feed at or after lineFrom_, or n_.
+  Pos lineFrom_ = 0;
+  Pos lineFeed_ = -1;
 };
 
 }  // namespace varnock::regex

@@ -40,6 +40,8 @@ Literal makeLiteral(std::u16string_view text, bool ignoreCase) {
       lit.twoForms = twoForms;
     }
   }
+  lit.keyLanes = Lanes(lit.key);
+  lit.otherLanes = Lanes(lit.other);
   return lit;
 }
 

@@ -30,6 +30,7 @@ struct Literal {
   char16_t key = 0;
   char16_t other = 0;
   bool twoForms = true;
+  Lanes keyLanes, otherLanes;
 };
 
 // text as the subject must show it: folded when case is ignored.
@@ -47,45 +48,31 @@ inline bool literalAt(const char16_t* s, const Literal& lit) {
 }
 }  // namespace detail
 
-// The first place q >= from where lit stands whole before n, or -1. With withinLine, only a
-// place with no line feed in [from, q); when there is none, stop receives where the line feed
-// stands, or n when lit stands nowhere after from. scanned grows by the units the scan passed
-// and compared.
-inline std::ptrdiff_t findLiteral(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t n,
-                                  const Literal& lit, bool withinLine, std::ptrdiff_t& stop,
-                                  std::uint64_t& scanned) {
+// The first place q >= from where lit stands whole before limit, or -1. scanned grows by the
+// units the scan passed and compared.
+inline std::ptrdiff_t findLiteral(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t limit,
+                                  const Literal& lit, std::uint64_t& scanned) {
   using Pos = std::ptrdiff_t;
   const Pos len = static_cast<Pos>(lit.text.size());
   const Pos pivot = static_cast<Pos>(lit.pivot);
-  // Beyond the last pivot place where lit fits, no later search can find it either.
-  const Pos end = n - (len - pivot) + 1;
-  const char16_t third = withinLine ? u'\n' : lit.key;
-  Pos i = withinLine ? from : from + pivot;
-  const Pos first = i;
+  const Pos end = limit - (len - pivot) + 1;  // past the last pivot place where lit fits
+  const Pos first = from + pivot;
+  Pos i = first;
   while (i < end) {
     if (lit.twoForms) {
-      i = findUnit(s, i, end, lit.key, lit.other, third);
+      i = findUnit(s, i, end, lit.keyLanes, lit.otherLanes);
     } else {
-      while (i < end && foldCase(s[i]) != lit.key && s[i] != third) ++i;
+      while (i < end && foldCase(s[i]) != lit.key) ++i;
     }
     if (i >= end) break;
-    if (withinLine && s[i] == u'\n') {
-      stop = i;
-      scanned += static_cast<std::uint64_t>(i - first);
-      return -1;
+    // A literal of one unit is its pivot: the scan found it whole.
+    if ((len == 1 && lit.twoForms) || detail::literalAt(s + i - pivot, lit)) {
+      scanned += static_cast<std::uint64_t>(i - first + len);
+      return i - pivot;
     }
-    const Pos q = i - pivot;
-    if (q >= from) {
-      // A literal of one unit is its pivot: the scan found it whole.
-      if ((len == 1 && lit.twoForms) || detail::literalAt(s + q, lit)) {
-        scanned += static_cast<std::uint64_t>(i - first + len);
-        return q;
-      }
-      scanned += static_cast<std::uint64_t>(len);  // the comparison that failed
-    }
+    scanned += static_cast<std::uint64_t>(len);  // the comparison that failed
     ++i;
   }
-  stop = n;
   scanned += static_cast<std::uint64_t>(std::max(i, first) - first);
   return -1;
 }

@@ -22,65 +22,92 @@ inline std::uint64_t hasZeroLane(std::uint64_t x) {
 inline __m128i load8(const char16_t* s) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
 }
-// Bit 2k (and 2k + 1) set when unit k of w is a, b or c.
-inline unsigned hits8(__m128i w, __m128i a, __m128i b, __m128i c) {
-  const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(w, a), _mm_cmpeq_epi16(w, b)),
-                                   _mm_cmpeq_epi16(w, c));
+// Bit 2k (and 2k + 1) set when unit k of w is one of the N wanted units.
+template <int N>
+inline unsigned hits8(__m128i w, const __m128i (&wanted)[N]) {
+  __m128i hit = _mm_cmpeq_epi16(w, wanted[0]);
+  for (int k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi16(w, wanted[k]));
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 #endif
 }  // namespace detail
 
-// First index in [from, to) whose unit is a, b or c; to when there is none.
-inline std::ptrdiff_t findUnit(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t to,
-                               char16_t a, char16_t b, char16_t c) {
+// A unit repeated for the eight lanes of a vector compare, made once where a scan is repeated.
+struct Lanes {
+  constexpr Lanes() = default;
+  constexpr explicit Lanes(char16_t c) : unit{c, c, c, c, c, c, c, c} {}
+  char16_t unit[8] = {};
+};
+inline constexpr Lanes kLineFeedLanes{u'\n'};
+
+namespace detail {
+// First index in [from, to) whose unit is one of the N units; to when there is none.
+template <int N>
+inline std::ptrdiff_t findAny(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t to,
+                              const Lanes* const (&units)[N]) {
   std::ptrdiff_t i = from;
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a)),
-                vb = _mm_set1_epi16(static_cast<short>(b)),
-                vc = _mm_set1_epi16(static_cast<short>(c));
+  __m128i wanted[N];
+  for (int k = 0; k < N; ++k) wanted[k] = load8(units[k]->unit);
   // The first eight alone: most hops of a search between nearby literals end there.
   if (i + 8 <= to) {
-    const unsigned mask = detail::hits8(detail::load8(s + i), va, vb, vc);
+    const unsigned mask = hits8(load8(s + i), wanted);
     if (mask != 0) return i + __builtin_ctz(mask) / 2;
     i += 8;
   }
   // Then sixteen units a turn, so that the loop costs less than the scan.
   while (i + 16 <= to) {
-    const unsigned low = detail::hits8(detail::load8(s + i), va, vb, vc);
-    const unsigned high = detail::hits8(detail::load8(s + i + 8), va, vb, vc);
-    if ((low | high) != 0) {
-      const unsigned both = low | (high << 16);
-      return i + __builtin_ctz(both) / 2;
-    }
+    const unsigned low = hits8(load8(s + i), wanted);
+    const unsigned high = hits8(load8(s + i + 8), wanted);
+    if ((low | high) != 0) return i + __builtin_ctz(low | (high << 16)) / 2;
     i += 16;
   }
   if (i + 8 <= to) {
-    const unsigned mask = detail::hits8(detail::load8(s + i), va, vb, vc);
+    const unsigned mask = hits8(load8(s + i), wanted);
     if (mask != 0) return i + __builtin_ctz(mask) / 2;
     i += 8;
   }
 #endif
-  const std::uint64_t wa = detail::broadcast(a), wb = detail::broadcast(b),
-                      wc = detail::broadcast(c);
+  std::uint64_t words[N];
+  for (int k = 0; k < N; ++k) words[k] = broadcast(units[k]->unit[0]);
   while (i + 4 <= to) {
     std::uint64_t w;
     std::memcpy(&w, s + i, sizeof w);
-    if (detail::hasZeroLane(w ^ wa) | detail::hasZeroLane(w ^ wb) | detail::hasZeroLane(w ^ wc))
-      break;
+    std::uint64_t hit = 0;
+    for (int k = 0; k < N; ++k) hit |= hasZeroLane(w ^ words[k]);
+    if (hit) break;
     i += 4;
   }
   // The word loop stopped at a word holding a hit, or at the last few units.
-  for (; i < to; ++i) {
-    const char16_t u = s[i];
-    if (u == a || u == b || u == c) return i;
-  }
+  for (; i < to; ++i)
+    for (int k = 0; k < N; ++k)
+      if (s[i] == units[k]->unit[0]) return i;
   return to;
+}
+}  // namespace detail
+
+// First index in [from, to) whose unit is a or b (a, b or c); to when there is none.
+inline std::ptrdiff_t findUnit(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t to,
+                               const Lanes& a, const Lanes& b) {
+  const Lanes* const units[] = {&a, &b};
+  return detail::findAny(s, from, to, units);
+}
+inline std::ptrdiff_t findUnit(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t to,
+                               const Lanes& a, const Lanes& b, const Lanes& c) {
+  const Lanes* const units[] = {&a, &b, &c};
+  return detail::findAny(s, from, to, units);
+}
+
+inline std::ptrdiff_t findUnit(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t to,
+                               char16_t a, char16_t b, char16_t c) {
+  return findUnit(s, from, to, Lanes(a), Lanes(b), Lanes(c));
 }
 
 inline std::ptrdiff_t findUnit(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t to,
                                char16_t a) {
-  return findUnit(s, from, to, a, a, a);
+  const Lanes lanes(a);
+  const Lanes* const units[] = {&lanes};
+  return detail::findAny(s, from, to, units);
 }
 
 // True when every unit s[k] of the len units equals upper[k] or lower[k].

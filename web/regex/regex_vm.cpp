@@ -79,9 +79,8 @@ Machine::Pos Machine::nextStart(Pos from) const {
     return n_ + 1;
   }
   if (!p.prefix.text.empty()) {
-    Pos stop = 0;
     std::uint64_t scanned = 0;
-    const Pos at = findLiteral(s_, from, n_, p.prefix, false, stop, scanned);
+    const Pos at = findLiteral(s_, from, n_, p.prefix, scanned);
     return at < 0 ? n_ + 1 : at;
   }
   if (!p.first.all) {
