@@ -3,6 +3,8 @@
 #include <string>
 
 #include "text/codepage.h"
+#include "text/codepage_backend.h"
+#include "text/codepage_table.h"
 
 namespace varnock {
 namespace {
@@ -23,6 +25,28 @@ TEST(CodePage, GbkAndUtf16RoundTrip) {
     EXPECT_EQ(gbkToUtf16(c.gbk), c.utf16) << c.gbk;
     EXPECT_EQ(utf16ToGbk(c.utf16), c.gbk) << c.gbk;
   }
+}
+
+// The table, made from whole rows of characters at once, says for every pair of bytes what the
+// platform says when asked for that pair alone.
+TEST(CodePage, GbkPairTableAgreesWithThePlatformForEveryPair) {
+  GbkPairTable& table = GbkPairTable::get();
+  int characters = 0;
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      std::u16string alone;
+      const bool one = codepage_backend::decodeStrict(codepage_backend::kGbk,
+                                                      std::string_view(pair, 2), alone) &&
+                       alone.size() == 1;
+      const char16_t unit =
+          table.unit(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      ASSERT_EQ(unit, one ? alone[0] : 0) << std::hex << lead << " " << trail;
+      characters += unit != 0;
+    }
+  }
+  EXPECT_GT(characters, 21000);  // GBK has 21,886 characters, besides the user-defined ones
+  EXPECT_EQ(table.unit(0xD6, 0xD0), u'中');
 }
 
 TEST(CodePage, InvalidGbkBecomesReplacementCharacters) {

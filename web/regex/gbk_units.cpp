@@ -1,7 +1,15 @@
 #include "web/regex/gbk_units.h"
 
+#include <algorithm>
+#include <string>
+
 #include "text/codepage_backend.h"
-#include "text/text.h"
+#include "text/codepage_table.h"
+#include "web/regex/regex_spare.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace varnock::regex {
 namespace {
@@ -10,98 +18,116 @@ namespace {
 // "." takes it whole and nothing can match inside it.
 constexpr char16_t kUndecodable = 0xFFFD;
 
-bool isPairLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+// Buffers of up to this many units stay for the next conversion; pages the program reads are
+// far smaller.
+constexpr size_t kKeptUnits = size_t{4} << 20;
 
-// The one unit of the character at [i, i + length), or kUndecodable.
-char16_t decodeCharacter(std::string_view gbk, size_t i, size_t length) {
+// A last byte of 0x80 or above stands alone: what it decodes to by itself.
+char16_t lastByteUnit(unsigned char b) {
+  const char byte = static_cast<char>(b);
   std::u16string unit;
-  if (!codepage_backend::decodeStrict(codepage_backend::kGbk, gbk.substr(i, length), unit) ||
+  if (!codepage_backend::decodeStrict(codepage_backend::kGbk, std::string_view(&byte, 1), unit) ||
       unit.size() != 1)
     return kUndecodable;
-  // A two-byte character never stands for an ASCII one.
-  if (length == 2 && unit[0] < 0x80) return kUndecodable;
   return unit[0];
-}
-
-// The whole text converted at once lines up with its characters when it is valid GBK and no
-// character starts with 0x80 (which the decoder reads as a character of its own while the
-// text functions take it with the byte after it).
-bool convertWhole(std::string_view gbk, GbkUnits& out) {
-  if (!codepage_backend::decodeStrict(codepage_backend::kGbk, gbk, out.units)) return false;
-  out.byteOffset.clear();
-  out.byteOffset.reserve(out.units.size() + 1);
-  size_t i = 0;
-  while (i < gbk.size()) {
-    const size_t k = out.byteOffset.size();
-    if (k >= out.units.size()) return false;
-    const unsigned char b = static_cast<unsigned char>(gbk[i]);
-    const size_t length = gbkCharLength(gbk, i);
-    if (b < 0x80 ? out.units[k] != b : (!isPairLead(b) || length != 2 || out.units[k] < 0x80))
-      return false;
-    out.byteOffset.push_back(static_cast<std::uint32_t>(i));
-    i += length;
-  }
-  if (out.byteOffset.size() != out.units.size()) return false;
-  out.byteOffset.push_back(static_cast<std::uint32_t>(gbk.size()));
-  return true;
 }
 
 }  // namespace
 
-GbkUnits gbkUnits(std::string_view gbk) {
-  GbkUnits out;
-  if (gbk.empty()) {
-    out.byteOffset.push_back(0);
-    return out;
+void GbkUnits::convert(std::string_view gbk) {
+  const size_t size = gbk.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  // At most one unit per byte, and whole blocks for the index.
+  const size_t blocks = size / kBlock + 1;
+  if (units_.size() < blocks * kBlock) units_.resize(blocks * kBlock);
+  if (wide_.size() < blocks) {
+    wide_.resize(blocks);
+    marks_.resize(blocks);
   }
-  if (convertWhole(gbk, out)) return out;
-  // Character by character, as the text functions count them: a byte below 0x80 alone, any
-  // other byte with the byte after it (when there is one). Each character gives one unit.
-  out.units.clear();
-  out.byteOffset.clear();
-  out.units.reserve(gbk.size());
-  out.byteOffset.reserve(gbk.size() + 1);
-  std::vector<std::uint32_t> starts;
-  std::u16string run;
-  size_t i = 0;
-  while (i < gbk.size()) {
-    if (static_cast<unsigned char>(gbk[i]) < 0x80) {
-      out.units.push_back(static_cast<unsigned char>(gbk[i]));
-      out.byteOffset.push_back(static_cast<std::uint32_t>(i));
+  char16_t* out = units_.data();
+  GbkPairTable* table = nullptr;  // made only when a text needs it
+  bool lastAlone = false;
+  size_t i = 0, u = 0;
+  while (i < size) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are ASCII: each becomes the unit of the same value.
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u + 8), _mm_unpackhi_epi8(bytes, zero));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (high != 0) {
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+        u += ascii;
+        i += ascii;
+        break;
+      }
+      u += 16;
+      i += 16;
+    }
+    if (i >= size) break;
+#endif
+    unsigned char b = p[i];
+    if (b < 0x80) {
+      out[u++] = b;
       ++i;
       continue;
     }
-    // A run of two-byte characters with proper lead bytes decodes at once when it is valid;
-    // then its units line up with its characters one for one.
-    const size_t runStart = i;
-    starts.clear();
-    while (i + 1 < gbk.size() && isPairLead(static_cast<unsigned char>(gbk[i]))) {
-      starts.push_back(static_cast<std::uint32_t>(i));
-      i += 2;
-    }
-    if (!starts.empty() &&
-        codepage_backend::decodeStrict(codepage_backend::kGbk, gbk.substr(runStart, i - runStart),
-                                       run) &&
-        run.size() == starts.size()) {
-      bool allWide = true;
-      for (char16_t u : run) allWide = allWide && u >= 0x80;
-      if (allWide) {
-        out.units += run;
-        out.byteOffset.insert(out.byteOffset.end(), starts.begin(), starts.end());
-        continue;
+    // A run of characters of two bytes.
+    if (!table) table = &GbkPairTable::get();
+    do {
+      if (i + 1 == size) {
+        out[u++] = lastByteUnit(b);
+        ++i;
+        lastAlone = true;
+        break;
       }
-    }
-    i = runStart;
-    const size_t stop = starts.empty() ? i + 1 : runStart + 2 * starts.size();
-    while (i < stop) {
-      const size_t length = gbkCharLength(gbk, i);
-      out.units.push_back(decodeCharacter(gbk, i, length));
-      out.byteOffset.push_back(static_cast<std::uint32_t>(i));
-      i += length;
-    }
+      const char16_t unit = table->unit(b, p[i + 1]);
+      // A two-byte character never stands for an ASCII one.
+      out[u++] = unit >= 0x80 ? unit : kUndecodable;
+      i += 2;
+    } while (i < size && (b = p[i]) >= 0x80);
   }
-  out.byteOffset.push_back(static_cast<std::uint32_t>(gbk.size()));
-  return out;
+  count_ = u;
+  index(lastAlone);
 }
+
+// Every unit of 0x80 or above comes from a character of two bytes, but for a last byte alone.
+void GbkUnits::index(bool lastAlone) {
+  const size_t blocks = count_ / kBlock + 1;
+  char16_t* units = units_.data();
+  std::fill(units + count_, units + blocks * kBlock, u'\0');
+  for (size_t w = 0; w < blocks; ++w) {
+    const char16_t* block = units + w * kBlock;
+    std::uint32_t wide = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80)), zero = _mm_setzero_si128();
+    for (size_t k = 0; k < kBlock; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8));
+      const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, high), zero);
+      const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, high), zero);
+      const unsigned ascii =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(asciiA, asciiB)));
+      wide |= (~ascii & 0xFFFFu) << k;
+    }
+#else
+    for (size_t k = 0; k < kBlock; ++k)
+      if (block[k] >= 0x80) wide |= std::uint32_t{1} << k;
+#endif
+    wide_[w] = wide;
+  }
+  if (lastAlone) wide_[(count_ - 1) / kBlock] &= ~(std::uint32_t{1} << ((count_ - 1) % kBlock));
+  std::uint32_t offset = 0;
+  for (size_t w = 0; w < blocks; ++w) {
+    marks_[w] = offset;
+    offset += static_cast<std::uint32_t>(kBlock) + countBits(wide_[w]);
+  }
+}
+
+GbkUnitsLease::GbkUnitsLease() : units_(Spare<GbkUnits>::take()) {}
+
+GbkUnitsLease::~GbkUnitsLease() { Spare<GbkUnits>::give(std::move(units_), kKeptUnits); }
 
 }  // namespace varnock::regex

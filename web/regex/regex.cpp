@@ -6,6 +6,7 @@
 #include "web/regex/regex_compiler.h"
 #include "web/regex/regex_parser.h"
 #include "web/regex/regex_replace.h"
+#include "web/regex/regex_spare.h"
 #include "web/regex/regex_vm.h"
 
 namespace varnock::regex {
@@ -30,11 +31,16 @@ int Regex::groupCount() const { return program_ ? program_->groupCount : 0; }
 
 namespace {
 
+// Match lists of this many bytes or more keep their memory for the next execute; up to the
+// second limit.
+constexpr size_t kSpareFrom = 64u << 10;
+constexpr size_t kSpareUpTo = 16u << 20;
+
 // Every match from the start of the subject, or only the first.
 template <class Search>
 ExecuteResult executeWith(Search& search, int groupCount, bool global, std::ptrdiff_t n) {
   ExecuteResult result;
-  result.matches = MatchList(groupCount);
+  result.matches = MatchList(groupCount, Spare<std::vector<Span>>::take());
   std::vector<Span> found(static_cast<size_t>(groupCount) + 1);
   std::ptrdiff_t from = 0;
   while (from <= n) {
@@ -55,6 +61,11 @@ ExecuteResult executeWith(Search& search, int groupCount, bool global, std::ptrd
 }
 
 }  // namespace
+
+MatchList::~MatchList() {
+  if (spans_.capacity() * sizeof(Span) >= kSpareFrom)
+    Spare<std::vector<Span>>::give(std::move(spans_), kSpareUpTo / sizeof(Span));
+}
 
 ExecuteResult Regex::execute(std::u16string_view subject) const {
   if (!program_) return ExecuteResult{};

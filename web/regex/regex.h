@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnock::regex {
@@ -47,7 +48,15 @@ struct Span {
 class MatchList {
  public:
   MatchList() = default;
-  explicit MatchList(int groupCount) : width_(static_cast<size_t>(groupCount) + 1) {}
+  // storage: an empty vector whose memory the list may use.
+  MatchList(int groupCount, std::vector<Span> storage)
+      : spans_(std::move(storage)), width_(static_cast<size_t>(groupCount) + 1) {}
+  // A big list gives its memory to the next execute (see regex_spare.h).
+  ~MatchList();
+  MatchList(const MatchList&) = default;
+  MatchList(MatchList&&) = default;
+  MatchList& operator=(const MatchList&) = default;
+  MatchList& operator=(MatchList&&) = default;
 
   size_t size() const { return spans_.size() / width_; }
   bool empty() const { return spans_.empty(); }

@@ -3,6 +3,7 @@
 #include "text/codepage.h"
 #include "web/regex/gbk_units.h"
 #include "web/regex/regex_replace.h"
+#include "web/regex/regex_spare.h"
 
 namespace varnock {
 namespace {
@@ -22,7 +23,25 @@ Text replaceQuoteMarkers(const Text& pattern) {
   return out;
 }
 
+// Subjects of this many bytes or more keep their memory for the next search; up to the second
+// limit.
+constexpr size_t kSpareFrom = 64u << 10;
+constexpr size_t kSpareUpTo = 16u << 20;
+
 }  // namespace
+
+RegexMatcher::~RegexMatcher() { releaseSubject(); }
+
+void RegexMatcher::releaseSubject() {
+  if (subject_.capacity() >= kSpareFrom) regex::Spare<Text>::give(std::move(subject_), kSpareUpTo);
+  subject_.clear();
+}
+
+void RegexMatcher::keepSubject(const Text& subject) {
+  releaseSubject();
+  if (subject.size() >= kSpareFrom) subject_ = regex::Spare<Text>::take();
+  subject_.assign(subject);
+}
 
 RegexMatcher RegexMatcher::clone() const { return *this; }
 
@@ -30,7 +49,7 @@ bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSen
                           bool multiline, bool global, bool quoteMarker) {
   pattern_.reset();
   collection_.reset();
-  subject_ = subject;
+  keepSubject(subject);
 
   auto object = std::make_shared<PatternObject>();
   object->text = quoteMarker ? replaceQuoteMarkers(pattern) : pattern;
@@ -43,15 +62,16 @@ bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSen
   if (!object->regex.compile(gbkToUtf16(object->text), options)) return false;
   pattern_ = object;
 
-  const regex::GbkUnits units = regex::gbkUnits(subject_);
-  regex::ExecuteResult found = object->regex.execute(units.units);
+  regex::GbkUnitsLease units;
+  units->convert(subject_);
+  regex::ExecuteResult found = object->regex.execute(units->units());
   if (!found.complete) return false;
   auto collection = std::make_shared<Collection>();
   collection->matches = std::move(found.matches);
   for (regex::Span& s : collection->matches.allSpans()) {
     if (!s.matched()) continue;
-    s.start = units.byteOffset[s.start];
-    s.end = units.byteOffset[s.end];
+    s.start = units->byteOffset(static_cast<size_t>(s.start));
+    s.end = units->byteOffset(static_cast<size_t>(s.end));
   }
   collection_ = std::move(collection);
   return true;

@@ -16,6 +16,12 @@ namespace varnock {
 class RegexMatcher {
  public:
   RegexMatcher() = default;
+  // A big subject gives its memory to the next search (see regex_spare.h).
+  ~RegexMatcher();
+  RegexMatcher(const RegexMatcher&) = default;
+  RegexMatcher(RegexMatcher&&) = default;
+  RegexMatcher& operator=(const RegexMatcher&) = default;
+  RegexMatcher& operator=(RegexMatcher&&) = default;
 
   // A new matcher that shares this one's pattern and matches and holds a copy of its subject.
   [[nodiscard]] RegexMatcher clone() const;
@@ -65,6 +71,8 @@ class RegexMatcher {
   };
 
   const regex::Span* span(int n, int g) const;
+  void keepSubject(const Text& subject);
+  void releaseSubject();
 
   std::shared_ptr<const PatternObject> pattern_;
   std::shared_ptr<const Collection> collection_;

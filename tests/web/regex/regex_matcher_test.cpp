@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/web/regex/regex_pages.h"
+#include "text/codepage.h"
+#include "web/regex/gbk_units.h"
+#include "web/regex/regex.h"
 #include "web/regex/regex_matcher.h"
 
 namespace varnock {
@@ -205,6 +210,86 @@ TEST(RegexMatcher, PositionsAreGbkByteOffsetsOfTheMatchAndGroup) {
     const Text text = c.g == 0 ? m.matchText(c.n, &position) : m.groupText(c.n, c.g, &position);
     EXPECT_EQ(text, c.text) << c.pattern << " in " << c.subject;
     EXPECT_EQ(position, c.position) << c.pattern << " in " << c.subject;
+  }
+}
+
+// On valid GBK pages the matcher finds what the engine finds in the page's UTF-16 text, at the
+// byte offsets of the same characters, for a subject searched right after a bigger or smaller
+// one (the buffers of one search serve the next).
+TEST(RegexMatcher, MatchesAreTheEnginesOverTheConvertedPage) {
+  const struct {
+    const char* pattern;
+    Text page;
+  } cases[] = {
+      {kSupportersPattern, regex::testing::supportersList(800)},
+      {kAtlasPattern, regex::testing::atlasSearchPage(300)},
+      {kSupportersPattern, regex::testing::supportersList(3)},
+      {kCharsetPattern, regex::testing::atlasSparsePage(40)},
+      {"(\\d+)(?=MB)", regex::testing::atlasSearchPage(40)},
+      {kAtlasPattern, regex::testing::atlasMinifiedPage(2)},
+  };
+  for (const auto& c : cases) {
+    const std::u16string units = gbkToUtf16(c.page);
+    regex::Regex re;
+    regex::Options options;
+    options.ignoreCase = options.global = true;
+    ASSERT_TRUE(re.compile(regex::testing::withQuotes(c.pattern), options));
+    const regex::ExecuteResult expected = re.execute(units);
+    ASSERT_TRUE(expected.complete);
+    ASSERT_GT(expected.matches.size(), 0u) << c.pattern;
+    RegexMatcher m;
+    ASSERT_TRUE(m.search(c.pattern, c.page, false, false, true, true));
+    ASSERT_EQ(m.matchCount(), static_cast<int>(expected.matches.size())) << c.pattern;
+    ASSERT_EQ(m.groupCount(), expected.matches.groupCount());
+    // The GBK length of the units before unit, going on from the unit asked for last.
+    std::ptrdiff_t lastUnit = 0;
+    int lastBytes = 0;
+    auto bytesBefore = [&](std::ptrdiff_t unit) {
+      if (unit < lastUnit) lastUnit = lastBytes = 0;
+      lastBytes += static_cast<int>(
+          utf16ToGbk(std::u16string_view(units).substr(lastUnit, unit - lastUnit)).size());
+      lastUnit = unit;
+      return lastBytes;
+    };
+    for (size_t n = 0; n < expected.matches.size(); ++n) {
+      for (int g = 0; g <= m.groupCount(); ++g) {
+        const regex::Span span = expected.matches.span(n, g);
+        int position = -2;
+        const Text text = g == 0 ? m.matchText(static_cast<int>(n) + 1, &position)
+                                 : m.groupText(static_cast<int>(n) + 1, g, &position);
+        ASSERT_EQ(position, span.matched() ? bytesBefore(span.start) : -1) << c.pattern << " " << n;
+        ASSERT_EQ(text, span.matched() ? utf16ToGbk(std::u16string_view(units).substr(
+                                             span.start, span.end - span.start))
+                                       : Text());
+      }
+    }
+  }
+}
+
+// Where every unit's character starts, against walking the bytes as the text functions count
+// characters (a byte below 0x80 alone, any other with the byte after it), over texts of every
+// length around the index's blocks, ending in a lone byte of 0x80 or above or not.
+TEST(RegexMatcher, UnitsStartWhereTheTextFunctionsCountTheirCharacters) {
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<unsigned char>(state >> 24);
+  };
+  regex::GbkUnitsLease units;
+  for (size_t size = 0; size < 300; ++size) {
+    Text text;
+    for (size_t i = 0; i < size; ++i) {
+      const unsigned char b = next();
+      text.push_back(static_cast<char>(b % 3 == 0 ? 'a' + b % 26 : b));  // a third ASCII
+    }
+    units->convert(text);
+    std::vector<std::uint32_t> starts;
+    for (size_t i = 0; i < text.size(); i += gbkCharLength(text, i))
+      starts.push_back(static_cast<std::uint32_t>(i));
+    starts.push_back(static_cast<std::uint32_t>(text.size()));
+    ASSERT_EQ(units->units().size() + 1, starts.size()) << size;
+    for (size_t u = 0; u < starts.size(); ++u)
+      ASSERT_EQ(units->byteOffset(u), starts[u]) << "unit " << u << " of a text of " << size;
   }
 }
 
