@@ -28,4 +28,8 @@ namespace varnock {
 // Copies, replacing an existing target; false on failure.
 [[nodiscard]] bool copyFile(std::string_view from, std::string_view to);
 
+// Gives a file another name in the same folder, replacing a file of that name; false (both left
+// as they were) on failure.
+[[nodiscard]] bool renameFile(std::string_view from, std::string_view to);
+
 }  // namespace varnock

@@ -111,4 +111,8 @@ bool copyFile(std::string_view from, std::string_view to) {
   return readWhole(std::string(from), data) && writeFile(to, data);
 }
 
+bool renameFile(std::string_view from, std::string_view to) {
+  return ::rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+}
+
 }  // namespace varnock

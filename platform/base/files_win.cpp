@@ -98,4 +98,8 @@ bool copyFile(std::string_view from, std::string_view to) {
   return CopyFileW(toWide(from).c_str(), toWide(to).c_str(), FALSE) != 0;
 }
 
+bool renameFile(std::string_view from, std::string_view to) {
+  return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 }  // namespace varnock

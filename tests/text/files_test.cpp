@@ -114,6 +114,20 @@ TEST_F(FilesTest, CopyOverwritesTheTarget) {
   EXPECT_EQ(entryCount(), 2u);
 }
 
+TEST_F(FilesTest, RenameReplacesTheTargetAndFailsWithoutTheSource) {
+  const std::string from = path("图集.pdf.part");
+  const std::string to = path("图集.pdf");
+  ASSERT_TRUE(writeFile(from, "whole"));
+  ASSERT_TRUE(writeFile(to, "older"));
+  ASSERT_TRUE(renameFile(from, to));
+  EXPECT_EQ(readFile(to), "whole");
+  EXPECT_FALSE(fileExists(from));
+
+  EXPECT_FALSE(renameFile(from, to));
+  EXPECT_EQ(readFile(to), "whole");
+  EXPECT_EQ(entryCount(), 1u);
+}
+
 TEST(ProgramFolder, HoldsTheRunningProgramWithoutTrailingSeparator) {
   const Text folder = programFolder();
   ASSERT_FALSE(folder.empty());
