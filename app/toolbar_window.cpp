@@ -12,6 +12,7 @@
 #include "platform/ui/framework.h"
 #include "text/files.h"
 #include "varnock/settings.h"
+#include "web/atlas/atlas_pages.h"
 
 namespace varnock {
 
@@ -100,7 +101,10 @@ void ToolbarWindow::showPage(int page) {
 
 void ToolbarWindow::listFolderOfPage(int page) {
   if (page == kProgramsPage) control("文件框1").setFolder(programFolder() + kProgramsFolder);
-  if (page == kAtlasPage) control("文件框2").setFolder(programFolder() + kAtlasFolder);
+  // An atlas still being downloaded is no atlas yet.
+  if (page == kAtlasPage) {
+    control("文件框2").setFolder(programFolder() + kAtlasFolder, atlas::kPartialSuffix);
+  }
 }
 
 void ToolbarWindow::startSelectedFile(const char* listName, const char* subfolder) {

@@ -68,6 +68,10 @@ std::vector<Atlas> sampleAtlases(std::int64_t largeBytes) {
       {4, "12J201 平屋面建筑构造", "12J201 平屋面.pdf", "atlas-4.pdf", 2'097'152, "2012-05-10"},
       {5, "15J403-1 楼梯 栏杆 栏板", "..\\..\\15J403-1.pdf", "atlas-5.pdf", 524'288, "2015-03-01"},
       {6, "18J811-1 建筑设计防火规范图示", "get.php?id=3", "atlas-6.pdf", 99'999, "2018-11-01"},
+      {7, "99T001 演示：下载无内容即断开", "99T001.pdf", "atlas-7.pdf", 400'000, "2020-01-01",
+       "drop"},
+      {8, "99T002 演示：下载中途断开", "99T002.pdf", "atlas-8.pdf", 1'000'000, "2020-01-01",
+       "cut-at-300000"},
   };
 }
 
@@ -157,8 +161,8 @@ std::string detailPage(const Atlas& atlas, const std::string& base) {
 std::string downloadPage(const Atlas& atlas, const std::string& base) {
   return page("下载", "<h1>" + escapeHtml(atlas.name) +
                           "</h1>\n<p>请选择下载点：</p>\n<p><a target=\"_blank\" href=\"" + base +
-                          "/files/" + escapeHtml(atlas.linkName) +
-                          "\" download>高速下载点1</a></p>");
+                          (atlas.fault.empty() ? "/files/" : "/faults/" + atlas.fault + "/") +
+                          escapeHtml(atlas.linkName) + "\" download>高速下载点1</a></p>");
 }
 
 std::string homePage() {

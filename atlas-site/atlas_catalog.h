@@ -16,6 +16,9 @@ struct Atlas {
   std::string dataFile;  // the file under the data folder that holds its bytes
   std::int64_t size = 0;
   std::string date;
+  // Empty, or a mode of the site's /faults/ paths that the download link goes through: demo
+  // rows whose download fails, to see (and test) what the program makes of it.
+  std::string fault;
 };
 
 // The sample atlases; the largest one has largeBytes bytes.

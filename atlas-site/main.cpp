@@ -11,6 +11,7 @@
 //       ignore-range         always 200 with the whole file
 //       gone-on-resume       404 for a request from an offset above 0
 //       cut-at-N             the connection closes once the body reaches file offset N
+//       drop                 the connection closes after the head, before the body's first byte
 //       stall-at-N           the body stops at file offset N; the connection stays open, silent
 //       no-length            the body without Content-Length (chunked)
 //   /test/last-range/NAME    the Range header of the last request for NAME ("none" without one)
@@ -219,15 +220,16 @@ class Site {
     const std::string path = options_.data + "/" + atlas->dataFile;
     const std::int64_t cutAt = fault.mode == "cut-at" ? fault.at : -1;
     const std::int64_t stallAt = fault.mode == "stall-at" ? fault.at : -1;
+    const bool drop = fault.mode == "drop";
     const double pace = options_.paceMb * 1024 * 1024;
     auto started =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    auto provide = [path, from, cutAt, stallAt, pace, started](
+    auto provide = [path, from, cutAt, stallAt, drop, pace, started](
                        std::size_t offset, std::size_t length, httplib::DataSink& sink) {
       const std::int64_t at = from + static_cast<std::int64_t>(offset);
       std::size_t count = std::min<std::size_t>(length, 64 * 1024);
       // A request that starts below the cut is cut; one from the cut on (a resume) is not.
-      if (cutAt >= 0 && from < cutAt && at >= cutAt)
+      if ((cutAt >= 0 && from < cutAt && at >= cutAt) || drop)
         return false;  // the library closes the connection
       if (stallAt >= 0 && at >= stallAt) {
         for (int waited = 0; waited < 1200 && !g_stopping && sink.is_writable(); ++waited) {

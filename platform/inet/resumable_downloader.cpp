@@ -173,7 +173,7 @@ bool ResumableDownloader::openTarget(const Text& targetFile) {
                       [this] { return !busy_; })) {
     return false;
   }
-  file_.reset();
+  closeTarget();
   const std::wstring path = toWide(targetFile);
   const std::size_t separator = path.find_last_of(L"\\/");
   if (separator != std::wstring::npos && separator > 0) {
@@ -182,6 +182,7 @@ bool ResumableDownloader::openTarget(const Text& targetFile) {
   }
   UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
   if (!file) return false;
   LARGE_INTEGER end{};
   LARGE_INTEGER size{};
@@ -192,14 +193,45 @@ bool ResumableDownloader::openTarget(const Text& targetFile) {
   file_.reset(file.release());
   downloaded_ = size.QuadPart;
   target_ = targetFile;
+  targetMade_ = made;
   return true;
+}
+
+void ResumableDownloader::closeTarget() {
+  if (!file_) return;
+  LARGE_INTEGER size{};
+  const bool empty = GetFileSizeEx(static_cast<HANDLE>(file_.get()), &size) && size.QuadPart == 0;
+  file_.reset();
+  if (targetMade_ && empty) DeleteFileW(toWide(target_).c_str());
+  targetMade_ = false;
+}
+
+DownloadEnd ResumableDownloader::endOfFailedCall(unsigned long error,
+                                                 unsigned long long waitedMs) const {
+  switch (error) {
+    case ERROR_INTERNET_CANNOT_CONNECT:
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+    case ERROR_INTERNET_INVALID_URL:
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
+      return DownloadEnd::CannotConnect;
+    case ERROR_INTERNET_TIMEOUT:
+    case WSAETIMEDOUT:
+      return DownloadEnd::TimedOut;
+    default:
+      break;
+  }
+  // Wine reports a request whose answer never came as aborted (12030), once the wait is over:
+  // a call that failed only after waiting about as long as a bound allows timed out.
+  const int bound = std::min({connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_});
+  return waitedMs >= static_cast<unsigned long long>(bound) * 9 / 10 ? DownloadEnd::TimedOut
+                                                                     : DownloadEnd::Dropped;
 }
 
 bool ResumableDownloader::finish(DownloadEnd end, bool result) {
   lastEnd_ = end;
   if (result) running_ = false;
   std::lock_guard lock(mutex_);
-  file_.reset();
+  closeTarget();
   busy_ = false;
   idle_.notify_all();
   return result;
@@ -257,24 +289,25 @@ std::optional<DownloadEnd> ResumableDownloader::sendFollowingRedirects(Exchange&
   // that each handle gets its bounds before anything waits on the network. WinInet under wine
   // follows a redirect loop without end, so redirects are followed here.
   UrlParts parts;
-  if (!crackUrl(requestUrl_, parts)) return DownloadEnd::NoAnswer;
+  if (!crackUrl(requestUrl_, parts)) return DownloadEnd::CannotConnect;
   for (int hop = 0;; ++hop) {
     exchange.request.reset();
     exchange.connection.reset(InternetConnectA(exchange.session.get(), parts.host.c_str(),
                                                parts.port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
                                                0, 0));
-    if (!exchange.connection) return DownloadEnd::NoAnswer;
+    if (!exchange.connection) return DownloadEnd::CannotConnect;
     boundWaits(exchange.connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_AUTO_REDIRECT |
                         (parts.secure ? INTERNET_FLAG_SECURE : 0);
     exchange.request.reset(HttpOpenRequestA(exchange.connection.get(), "GET", parts.path.c_str(),
                                             nullptr, nullptr, nullptr, flags, 0));
-    if (!exchange.request) return DownloadEnd::NoAnswer;
+    if (!exchange.request) return DownloadEnd::CannotConnect;
     boundWaits(exchange.request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
+    const ULONGLONG sent = GetTickCount64();
     if (!HttpSendRequestA(exchange.request.get(), headers.c_str(),
                           static_cast<DWORD>(headers.size()), nullptr, 0)) {
-      return DownloadEnd::NoAnswer;
+      return endOfFailedCall(GetLastError(), GetTickCount64() - sent);
     }
     lastStatus_ = queryStatus(exchange.request.get());
     if (!isRedirect(lastStatus_)) return std::nullopt;
@@ -288,10 +321,13 @@ std::optional<DownloadEnd> ResumableDownloader::sendFollowingRedirects(Exchange&
 std::optional<DownloadEnd> ResumableDownloader::judgeResponse(const Exchange& exchange,
                                                               std::int64_t offset, bool& rewrite) {
   HINTERNET request = exchange.request.get();
-  // Bytes that are not HTTP at all come through WinInet as a made-up "200 OK" without a single
-  // header line, whose body is all of them.
+  // An answer without a single header line is made up by WinInet: for bytes that are not HTTP
+  // at all (a "200 OK" whose body is all of them), and for a connection that closed or broke
+  // before its head was whole (nothing to read then).
   if (!hasHeaderLines(queryHeader(request, HTTP_QUERY_RAW_HEADERS_CRLF))) {
-    return DownloadEnd::Refused;
+    DWORD available = 0;
+    const bool bytesCame = InternetQueryDataAvailable(request, &available, 0, 0) && available > 0;
+    return bytesCame ? DownloadEnd::NotHttp : DownloadEnd::Dropped;
   }
   const std::optional<std::int64_t> length =
       download::parseLength(queryHeader(request, HTTP_QUERY_CONTENT_LENGTH));
@@ -341,8 +377,9 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
     // Only what has arrived is read: a read of a whole block waits until the block is full,
     // however slowly the server sends.
     DWORD available = 0;
+    ULONGLONG waitStart = GetTickCount64();
     if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-      return finish(DownloadEnd::Interrupted, false);
+      return finish(endOfFailedCall(GetLastError(), GetTickCount64() - waitStart), false);
     }
     // Nothing beyond the announced length reaches the file.
     DWORD want = available == 0 ? 1 : std::min<DWORD>(available, static_cast<DWORD>(block.size()));
@@ -350,14 +387,15 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
       want = static_cast<DWORD>(std::min<std::int64_t>(want, total_ - downloaded_));
     }
     DWORD read = 0;
+    waitStart = GetTickCount64();
     if (want > 0 && !InternetReadFile(request, block.data(), want, &read)) {
-      return finish(DownloadEnd::Interrupted, false);
+      return finish(endOfFailedCall(GetLastError(), GetTickCount64() - waitStart), false);
     }
     if (read == 0) {
       // The body ended: complete only when every announced byte is in the file.
       const bool complete = !lengthAnnounced_ || downloaded_ == total_;
       if (complete && rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
-      return finish(complete ? DownloadEnd::Done : DownloadEnd::Interrupted, complete);
+      return finish(complete ? DownloadEnd::Done : DownloadEnd::Dropped, complete);
     }
     if (rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
     if (!writeAll(file, block.data(), read)) return finish(DownloadEnd::WriteFailed, false);
@@ -367,7 +405,7 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
     windowBytes += read;
     const ULONGLONG now = GetTickCount64();
     if (now - windowStart >= static_cast<ULONGLONG>(kDownloadStallMs)) {
-      if (windowBytes < kDownloadStallBytes) return finish(DownloadEnd::Interrupted, false);
+      if (windowBytes < kDownloadStallBytes) return finish(DownloadEnd::TimedOut, false);
       windowStart = now;
       windowBytes = 0;
     }
@@ -383,7 +421,7 @@ std::int64_t ResumableDownloader::elapsedSeconds() const { return unixSeconds() 
 void ResumableDownloader::stop() {
   stopRequested_ = true;
   std::lock_guard lock(mutex_);
-  if (!busy_) file_.reset();
+  if (!busy_) closeTarget();
 }
 
 bool ResumableDownloader::stopAndWait(unsigned milliseconds) {

@@ -12,8 +12,10 @@
 // followed here, at most kDownloadMaxRedirects of them and only to http and https addresses.
 //
 // A download never waits without end: one whose body brings fewer than kDownloadStallBytes
-// within kDownloadStallMs ends as Interrupted (its bytes stay for the resume), so download()
+// within kDownloadStallMs ends as TimedOut (its bytes stay for the resume), so download()
 // returns within kDownloadStallBoundMs of the body's last progress (with the default timeouts).
+//
+// A download that ends without a byte in a file that its prepare() made leaves no file behind.
 #pragma once
 
 #include <atomic>
@@ -43,15 +45,17 @@ inline constexpr int kDownloadStallBoundMs = kDownloadConnectTimeoutMs + kDownlo
 
 // How the last download() ended.
 enum class DownloadEnd {
-  None,         // no download yet
-  Done,         // the whole file is on disk
-  NotPrepared,  // no open target
-  NoSession,    // the internet session could not be opened
-  NoAnswer,     // no connection, or no response in time
-  Refused,      // an answer that cannot continue the file: its status, or not HTTP at all
-  Interrupted,  // the body ended, failed or stalled before every announced byte arrived
-  WriteFailed,  // the file could not be written
-  Stopped,      // stop() ended it
+  None,           // no download yet
+  Done,           // the whole file is on disk
+  NotPrepared,    // no open target
+  NoSession,      // the internet session could not be opened
+  CannotConnect,  // the server could not be reached: refused, unknown name, no route
+  TimedOut,       // no answer in time, or a body that stalled
+  Dropped,        // the connection closed or broke before every announced byte arrived
+  Refused,        // an HTTP answer that cannot continue the file (its status)
+  NotHttp,        // an answer that is not HTTP at all
+  WriteFailed,    // the file could not be written
+  Stopped,        // stop() ended it
 };
 
 class ResumableDownloader {
@@ -110,6 +114,11 @@ class ResumableDownloader {
 
   bool openTarget(const Text& targetFile);
   bool finish(DownloadEnd end, bool result);
+  // Closes the open file, and removes it when prepare() made it and it still holds no byte.
+  // Called with mutex_ held.
+  void closeTarget();
+  // How a failed WinInet call ends the download, from its error and how long it waited.
+  [[nodiscard]] DownloadEnd endOfFailedCall(unsigned long error, unsigned long long waitedMs) const;
   // The steps of download(). The first three give the way the download ends early, if it does.
   std::optional<DownloadEnd> openSession(Exchange& exchange) const;
   std::optional<DownloadEnd> sendFollowingRedirects(Exchange& exchange, const Text& headers);
@@ -130,6 +139,7 @@ class ResumableDownloader {
   Text name_;
   Text extension_;
   Text target_;
+  bool targetMade_ = false;  // the open file was made by the last prepare()
   std::int64_t startTime_ = 0;
 
   bool lengthAnnounced_ = false;

@@ -36,6 +36,14 @@ std::string listText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index)
   return fromWide(text);
 }
 
+bool endsWithIgnoringCase(std::wstring_view name, std::wstring_view suffix) {
+  if (suffix.empty() || name.size() < suffix.size()) return false;
+  const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
+  const std::wstring_view end = name.substr(name.size() - suffix.size());
+  return std::equal(end.begin(), end.end(), suffix.begin(),
+                    [&](wchar_t a, wchar_t b) { return lower(a) == lower(b); });
+}
+
 }  // namespace
 
 Control::Control(Window& owner, int row)
@@ -233,8 +241,9 @@ void Control::clearItems() {
   }
 }
 
-void Control::setFolder(std::string_view folder) {
+void Control::setFolder(std::string_view folder, std::string_view unlistedSuffix) {
   if (!takes("setFolder", {ControlKind::FileListBox})) return;
+  const std::wstring suffix = toWide(unlistedSuffix);
   folder_ = std::string(folder);
   if (!handle_) return;
   SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
@@ -247,7 +256,8 @@ void Control::setFolder(std::string_view folder) {
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
       do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !endsWithIgnoringCase(found.cFileName, suffix)) {
           SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
         }
       } while (FindNextFileW(search, &found));

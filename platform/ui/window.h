@@ -127,8 +127,9 @@ class Control {
   void addItem(std::string_view text);
   void clearItems();
 
-  // File list boxes: listing a folder lists its files anew; no folder lists nothing.
-  void setFolder(std::string_view folder);
+  // File list boxes: listing a folder lists its files anew; no folder lists nothing. Files whose
+  // names end in `unlistedSuffix` (ASCII, case ignored; empty: none) are left out.
+  void setFolder(std::string_view folder, std::string_view unlistedSuffix = {});
   [[nodiscard]] const std::string& folder() const;
   [[nodiscard]] std::string selectedName() const;  // file name without folder, empty when none
 

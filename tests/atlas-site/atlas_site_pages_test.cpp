@@ -40,8 +40,10 @@ TEST(AtlasSitePages, DetailAndDownloadPagesLeadToTheFile) {
     SCOPED_TRACE(atlas.linkName);
     EXPECT_EQ(atlas::intermediatePageUrl(utf8ToGbk(atlassite::detailPage(atlas, kBase))),
               "http://127.0.0.1:9/down/" + std::to_string(atlas.id) + ".html");
+    // The demo rows whose download fails go through the site's fault paths.
+    const Text path = atlas.fault.empty() ? "/files/" : "/faults/" + atlas.fault + "/";
     EXPECT_EQ(atlas::downloadLink(utf8ToGbk(atlassite::downloadPage(atlas, kBase))),
-              "http://127.0.0.1:9/files/" + utf8ToGbk(atlas.linkName));
+              "http://127.0.0.1:9" + path + utf8ToGbk(atlas.linkName));
   }
 }
 

@@ -40,7 +40,10 @@ void postToWindow(const std::shared_ptr<AtlasDownloadJob>& job, Call call) {
   ui::runOnWindow<AtlasDownloaderWindow>(job->window, call);
 }
 
+// What the window says after the atlas name once the download has ended. A failure that kept
+// bytes says that the next download of the atlas resumes them.
 Text failureText(const ResumableDownloader& downloader) {
+  const Text resumable = downloader.downloadedBytes() > 0 ? "，再次下载可续传" : "";
   switch (downloader.lastEnd()) {
     case DownloadEnd::Done:
       return "下载完成";
@@ -48,12 +51,16 @@ Text failureText(const ResumableDownloader& downloader) {
       return "已停止";
     case DownloadEnd::NoSession:
       return "下载失败：无法打开网络";
-    case DownloadEnd::NoAnswer:
-      return "下载失败：服务器无响应";
+    case DownloadEnd::CannotConnect:
+      return "下载失败：无法连接服务器";
+    case DownloadEnd::TimedOut:
+      return "下载失败：服务器响应超时" + resumable;
+    case DownloadEnd::Dropped:
+      return "下载失败：连接中断" + resumable;
     case DownloadEnd::Refused:
       return "下载失败：服务器拒绝（" + std::to_string(downloader.lastStatus()) + "）";
-    case DownloadEnd::Interrupted:
-      return "下载失败：连接中断，再次下载可续传";
+    case DownloadEnd::NotHttp:
+      return "下载失败：服务器应答无效";
     case DownloadEnd::WriteFailed:
       return "下载失败：无法写入文件";
     case DownloadEnd::NotPrepared:
@@ -64,7 +71,7 @@ Text failureText(const ResumableDownloader& downloader) {
 }
 
 void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
-  postToWindow(job, [](AtlasDownloaderWindow& w) { w.control("进度条_下载进度").setProgress(0); });
+  postToWindow(job, [](AtlasDownloaderWindow& w) { w.resetProgress(); });
   ResumableDownloader& downloader = *job->downloader;
   auto end = [&job](bool done, const Text& outcome) {
     job->ended = true;
@@ -74,7 +81,9 @@ void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
   if (job->url.empty() || job->target.empty()) {
     return end(false, "下载失败：没有可用的下载地址");
   }
-  if (!downloader.prepare(job->url, job->target)) {
+  // The bytes gather under the partial name, which the atlas page does not list as an atlas.
+  const Text partial = atlas::partialTarget(job->target);
+  if (!downloader.prepare(job->url, partial)) {
     return end(false, "下载失败：无法打开文件");
   }
 
@@ -101,6 +110,9 @@ void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
     return end(false, "已停止");
   }
   const bool done = downloader.download(onDownloadProgress, [] {});
+  if (done && !renameFile(partial, job->target)) {
+    return end(false, "下载失败：无法写入文件");
+  }
   end(done, failureText(downloader));
 }
 
@@ -211,8 +223,19 @@ void AtlasDownloaderWindow::showProgress(const Progress& progress) {
   if (control("编辑框4").text() == "100%") control("超级列表框_搜索").setEnabled(true);
 }
 
+void AtlasDownloaderWindow::resetProgress() {
+  control("进度条_下载进度").setProgress(0);
+  control("透明标签_进度").setText("");
+  control("编辑框4").setText("");
+}
+
 void AtlasDownloaderWindow::showOutcome(bool done, const Text& outcome) {
-  if (done) showProgress({true, 100, 0});
+  // Only a complete download leaves a figure beside the bar: a failed one is no part of 100%.
+  if (done) {
+    showProgress({true, 100, 0});
+  } else {
+    resetProgress();
+  }
   control("透明标签2").setText(outcome);
   control("超级列表框_搜索").setEnabled(true);
 }

@@ -36,6 +36,8 @@ class AtlasDownloaderWindow : public ui::Window {
     std::int64_t bytes = 0;
   };
   void showProgress(const Progress& progress);
+  // The bar at 0 and no figure beside it: a download starts, or one failed.
+  void resetProgress();
   // The worker has ended; `outcome` follows the atlas name ("... 下载完成", "... 已停止").
   void showOutcome(bool done, const Text& outcome);
 

@@ -75,6 +75,8 @@ Text atlasTarget(std::string_view programFolder, std::string_view link) {
   return concat({programFolder, "\\TJ\\", name});
 }
 
+Text partialTarget(std::string_view target) { return concat({target, kPartialSuffix}); }
+
 Text percentText(int position) { return std::to_string(position) + "%"; }
 
 Text receivedText(std::int64_t bytes) {

@@ -42,6 +42,12 @@ struct ResultRow {
 // gives no usable name.
 [[nodiscard]] Text atlasTarget(std::string_view programFolder, std::string_view link);
 
+// An atlas being downloaded is kept under its target's name followed by kPartialSuffix, which
+// the toolbar's atlas page does not list, is resumed from there, and takes the target's name
+// once complete.
+inline constexpr std::string_view kPartialSuffix = ".part";
+[[nodiscard]] Text partialTarget(std::string_view target);
+
 // The progress shown beside the bar: "57%", or with no announced length the bytes received
 // ("350K", "12.5M").
 [[nodiscard]] Text percentText(int position);

@@ -62,12 +62,16 @@ const char* endName(DownloadEnd end) {
       return "NotPrepared";
     case DownloadEnd::NoSession:
       return "NoSession";
-    case DownloadEnd::NoAnswer:
-      return "NoAnswer";
+    case DownloadEnd::CannotConnect:
+      return "CannotConnect";
+    case DownloadEnd::TimedOut:
+      return "TimedOut";
+    case DownloadEnd::Dropped:
+      return "Dropped";
     case DownloadEnd::Refused:
       return "Refused";
-    case DownloadEnd::Interrupted:
-      return "Interrupted";
+    case DownloadEnd::NotHttp:
+      return "NotHttp";
     case DownloadEnd::WriteFailed:
       return "WriteFailed";
     case DownloadEnd::Stopped:
@@ -200,26 +204,29 @@ struct Mode {
       bodyBytes;  // null: any bytes (the server's noise may be read as an old HTTP/0.9 body)
   std::size_t maxBody;
   Outcome outcome;
+  // How the resumable downloader's end reads: a refused connection, a timeout, a drop, a refusal
+  // by status and an answer that is not HTTP each its own way.
+  const char* downloaderEnd;
   bool declaresHugeRest = false;
   std::size_t declaredBody = 0;  // a Content-Length shorter than the body sent
 };
 
 const Mode kModes[] = {
-    {"refuse", "", "", 0, Outcome::NoPage},
-    {"accept, never answer", "/silent", "", 0, Outcome::NoPage},
-    {"head, then silent", "/head-silent", "", 0, Outcome::NoPage},
-    {"drip 1 byte/s", "/drip", "f", 64, Outcome::Cut},
-    {"reset in the head", "/reset-head", "", 0, Outcome::NoPage},
-    {"reset in the body", "/reset-body", "f", 1000, Outcome::Cut},
-    {"1 MiB header line", "/long-header", "f", 4, Outcome::Page},
-    {"200 MiB body", "/huge-body", "f", kMaxPageBytes, Outcome::Cut, true},
-    {"broken chunked", "/bad-chunked", "f", 8, Outcome::Page},
-    {"redirect loop", "/redirect-loop", "", 0, Outcome::NoPage},
-    {"redirect to file:", "/redirect-scheme", "", 0, Outcome::NoPage},
-    {"redirect, then a page", "/redirect-once", "fault-serv", 12, Outcome::Page},
-    {"Content-Length too long", "/length-short", "1", 100, Outcome::Cut},
-    {"Content-Length too short", "/length-long", "2", 1000, Outcome::Page, false, 10},
-    {"non-HTTP bytes", "/garbage", nullptr, 4096 + 64, Outcome::Page},
+    {"refuse", "", "", 0, Outcome::NoPage, "CannotConnect 0"},
+    {"accept, never answer", "/silent", "", 0, Outcome::NoPage, "TimedOut 0"},
+    {"head, then silent", "/head-silent", "", 0, Outcome::NoPage, "TimedOut 200"},
+    {"drip 1 byte/s", "/drip", "f", 64, Outcome::Cut, "TimedOut 200"},
+    {"reset in the head", "/reset-head", "", 0, Outcome::NoPage, "Dropped 200"},
+    {"reset in the body", "/reset-body", "f", 1000, Outcome::Cut, "Dropped 200"},
+    {"1 MiB header line", "/long-header", "f", 4, Outcome::Page, "Done 200"},
+    {"200 MiB body", "/huge-body", "f", kMaxPageBytes, Outcome::Cut, "Done 200", true},
+    {"broken chunked", "/bad-chunked", "f", 8, Outcome::Page, "Done 200"},
+    {"redirect loop", "/redirect-loop", "", 0, Outcome::NoPage, "Refused 302"},
+    {"redirect to file:", "/redirect-scheme", "", 0, Outcome::NoPage, "Refused 302"},
+    {"redirect, then a page", "/redirect-once", "fault-serv", 12, Outcome::Page, "Done 200"},
+    {"Content-Length too long", "/length-short", "1", 100, Outcome::Cut, "Dropped 200"},
+    {"Content-Length too short", "/length-long", "2", 1000, Outcome::Page, "Done 200", false, 10},
+    {"non-HTTP bytes", "/garbage", nullptr, 4096 + 64, Outcome::Page, "NotHttp 200"},
 };
 
 int boundMs(const Client& client, const Mode& mode) {
@@ -326,6 +333,7 @@ TEST(FaultMatrix, EveryClientSurvivesEveryMisbehavingServer) {
     EXPECT_LE(cell.ms, static_cast<ULONGLONG>(boundMs(client, mode))) << where;
     if (r.writesFile) {
       checkFile(mode, r, where);
+      EXPECT_EQ(r.status, mode.downloaderEnd) << where;
       continue;
     }
     EXPECT_LE(r.body.size(), std::min(mode.maxBody, kMaxPageBytes)) << where;

@@ -92,7 +92,7 @@ TEST_F(ResumableDownloaderTest, CutConnectionKeepsTheBytesAndTheNextDownloadResu
   const std::int64_t cut = 123457;
   ResumableDownloader downloader;
   EXPECT_FALSE(run(downloader, "/faults/cut-at-123457/16G101-2.pdf"));
-  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Interrupted);
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Dropped);
   EXPECT_TRUE(sameBytes(target(), source.substr(0, cut)));
 
   ASSERT_TRUE(downloader.prepare(kSite + "/faults/cut-at-123457/16G101-2.pdf", target_));
@@ -133,6 +133,35 @@ TEST_F(ResumableDownloaderTest, ErrorAnswersWriteNothing) {
   }
 }
 
+// A download that fails before its first byte leaves no file where there was none, however it
+// fails; a file that was there stays.
+TEST_F(ResumableDownloaderTest, FailureBeforeAnyByteLeavesNoFile) {
+  const Text refused = "http://127.0.0.1:" + std::to_string(VARNOCK_INET_CLOSED_PORT);
+  const struct {
+    Text url;
+    DownloadEnd end;
+  } cases[] = {
+      {kSite + "/files/no-such-atlas.pdf", DownloadEnd::Refused},
+      {kSite + "/faults/drop/16G101-1.pdf", DownloadEnd::Dropped},
+      {refused + "/16G101-1.pdf", DownloadEnd::CannotConnect},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    ResumableDownloader downloader;
+    ASSERT_TRUE(downloader.prepare(c.url, target_));
+    EXPECT_FALSE(downloader.download([] {}, [] {}));
+    EXPECT_EQ(downloader.lastEnd(), c.end);
+    EXPECT_FALSE(fileExists(target_));
+  }
+  writeTarget("");
+  ResumableDownloader downloader;
+  EXPECT_FALSE(run(downloader, "/files/no-such-atlas.pdf"));
+  EXPECT_TRUE(fileExists(target_)) << "an empty file that was there is not the download's";
+  ASSERT_TRUE(downloader.prepare(kSite + "/files/16G101-1.pdf", folder_ + "\\idle.pdf"));
+  downloader.stop();
+  EXPECT_FALSE(fileExists(folder_ + "\\idle.pdf")) << "prepared, never downloaded";
+}
+
 TEST_F(ResumableDownloaderTest, CompleteFileAnswered416IsDoneWithNothingWritten) {
   const Bytes source = sourceOf("atlas-1.pdf");
   writeTarget(source);
@@ -154,7 +183,7 @@ TEST_F(ResumableDownloaderTest, SilentServerEndsTheDownloadWithinTheTimeoutAndKe
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
           .count();
   EXPECT_LT(seconds, 15);
-  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Interrupted);
+  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::TimedOut);
   // Every whole block that arrived is kept; the block the timeout broke off is not written.
   const Bytes kept = target();
   EXPECT_GT(kept.size(), 200000u - 10240u);

@@ -417,6 +417,12 @@ TEST_F(FormWindowTest, FileListListsTheFolderAnewAndGivesTheSelectedName) {
                reinterpret_cast<LPARAM>(handle));
   EXPECT_EQ(doubleClicks, 1);
 
+  std::ofstream(folder / L"d下载中.pdf.PART") << "x";
+  list.setFolder(fromWide(folder.wstring()), ".part");
+  EXPECT_EQ(list.itemCount(), 3) << "a name with the unlisted ending is left out";
+  list.setFolder(fromWide(folder.wstring()));
+  EXPECT_EQ(list.itemCount(), 4);
+
   list.setFolder(fromWide((folder / L"没有").wstring()));
   EXPECT_EQ(list.itemCount(), 0);
   std::filesystem::remove_all(folder);
