@@ -11,7 +11,7 @@ const ui::Form& amountForm() {
           {"编辑框1", ControlKind::Edit, {}, 80, 19, 200, 32, "", ui::kSunken},
           {"透明标签2", ControlKind::TransparentLabel, {}, 8, 57, 64, 32, "大写金额："},
           {"编辑框2", ControlKind::Edit, {}, 80, 59, 200, 32, "", ui::kSunken},
-          {"按钮1", ControlKind::Button, {}, 80, 107, 200, 24, "复制"},
+          {"按钮1", ControlKind::Button, {}, 80, 107, 200, 24, "复制", ui::kDefaultButton},
       }};
   return form;
 }

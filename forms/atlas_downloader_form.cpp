@@ -20,7 +20,7 @@ const ui::Form& atlasDownloaderForm() {
       {
           {"透明标签1",       ControlKind::TransparentLabel, {},             34,   8,  48,  24, "名称："},
           {"编辑框_搜索",     ControlKind::Edit,             {},             88,   9, 288,  24, "请输入图集号。。。", ui::kSunken},
-          {"按钮_搜索",       ControlKind::Button,           {},            386,   8,  64,  26, "搜索"},
+          {"按钮_搜索",       ControlKind::Button,           {},            386,   8,  64,  26, "搜索", ui::kDefaultButton},
           {"选择夹1",         ControlKind::TabControl,       {},              7,  51, 472, 200, "", 0,
            {.items = {"搜索", "下载"}}},
           {"超级列表框_搜索", ControlKind::ListView,         {"选择夹1", 0},   3,   0, 460, 172, "", ui::kSunken,

@@ -22,7 +22,7 @@ const ui::Form& formulaForm() {
           {"编辑框5", ControlKind::Edit, {}, 270, 65, 80, 24, "", ui::kSunken},
           {"选择框6", ControlKind::CheckBox, {}, 194, 96, 72, 24, "参数六："},
           {"编辑框6", ControlKind::Edit, {}, 270, 96, 80, 24, "", ui::kSunken},
-          {"按钮1", ControlKind::Button, {}, 355, 33, 56, 88, "转换", ui::kDisabled},
+          {"按钮1", ControlKind::Button, {}, 355, 33, 56, 88, "转换", ui::kDisabled | ui::kDefaultButton},
           {"透明标签1", ControlKind::TransparentLabel, {}, 14, 123, 56, 24, "计算式："},
           {"编辑框7", ControlKind::MultiLineEdit, {}, 7, 148, 332, 69, "", ui::kSunken},
           {"按钮2", ControlKind::Button, {}, 347, 150, 64, 27, "打开"},

@@ -19,7 +19,7 @@ const ui::Form& launcherForm() {
           {"编辑框_更新说明", ControlKind::MultiLineEdit,    "图片框1", 14,  88,  200, 152, "",
            ui::kBorder | ui::kVerticalScroll, {.fontName = "黑体"}},
           {"按钮_更新",       ControlKind::Button,           "图片框1", 14, 247,  200,  32, "更新", ui::kHidden},
-          {"按钮_进入",       ControlKind::Button,           "图片框1", 14, 286,  200,  32, "进入"},
+          {"按钮_进入",       ControlKind::Button,           "图片框1", 14, 286,  200,  32, "进入", ui::kDefaultButton},
           {"透明标签4",       ControlKind::TransparentLabel, "图片框1", 16, 328,  120,  24, "在线人数", 0,
            {.textColor = 0x000000FF}},
           {"透明标签3",       ControlKind::TransparentLabel, {},         0, 360,  229,  24,

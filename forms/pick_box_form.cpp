@@ -14,7 +14,7 @@ const ui::Form& pickBoxForm() {
            {.items = {"+", "-", "*", "/"}, .selected = 0}},
           {"按钮1", ControlKind::Button, {}, 226, 37, 64, 24, "（）括号"},
           {"按钮2", ControlKind::Button, {}, 226, 69, 64, 24, "[]备注"},
-          {"按钮3", ControlKind::Button, {}, 226, 125, 64, 24, "一键复制"},
+          {"按钮3", ControlKind::Button, {}, 226, 125, 64, 24, "一键复制", ui::kDefaultButton},
           {"透明标签1", ControlKind::TransparentLabel, {}, 298, 1, 48, 28, "原数值："},
           {"透明标签2", ControlKind::TransparentLabel, {}, 346, 1, 50, 24, "0.00"},
           {"选择框1", ControlKind::CheckBox, {}, 302, 31, 82, 16, "换算", ui::kChecked},

@@ -148,7 +148,7 @@ click_at 25 44; away; shoot 11-page-tools     # "内": the tool menu
 
 # The "查询" group sits at the foot of the menu; its item "待添加" opens the pending window.
 pending_window() { xdotool search --onlyvisible --name '^待添加$' >/dev/null 2>&1; }
-click_at 100 328
+click_at 100 352
 last_sum=
 wait_for 10 settled
 click_at 60 139; away; shoot 12-pending-window pending_window

@@ -24,7 +24,10 @@ NativeKind nativeKind(const ControlRow& row) {
   DWORD exEdge = (row.flags & kSunken) ? WS_EX_CLIENTEDGE : 0;
   switch (row.kind) {
     case ControlKind::Button:
-      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+      return {L"BUTTON",
+              static_cast<DWORD>((row.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                  WS_TABSTOP,
+              0};
     case ControlKind::Label:
     case ControlKind::TransparentLabel:
       return {L"STATIC", SS_LEFT | SS_NOTIFY | edge, exEdge};

@@ -55,6 +55,7 @@ enum ControlFlag : unsigned {
   // Never shown: a value holder placed outside the client area. Made hidden, so that neither
   // the pointer nor the Tab key can land in a box the user cannot see.
   kOutOfView = 1u << 8,
+  kDefaultButton = 1u << 9,  // the button Enter presses wherever the focus does not take Enter
 };
 
 inline constexpr std::uint32_t kNoColor = 0xFF000000u;  // colours otherwise are 0x00BBGGRR

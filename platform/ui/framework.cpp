@@ -83,6 +83,7 @@ bool initFramework() {
 int runMessageLoop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (detail::handleDialogKey(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -98,6 +99,7 @@ void processPendingMessages(bool includeInput) {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (detail::handleDialogKey(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -53,6 +53,10 @@ LRESULT CALLBACK topWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 HWND handOffWindow();
 
+// The keys of a dialog box for the framework's windows (keyboard.cpp); true when the message
+// was a key it handled, which must then not be dispatched.
+bool handleDialogKey(const MSG& message);
+
 // Dispatch of one message to a window procedure of the framework. While any is on the stack
 // (nested message loops included), windows owned by the framework are not deleted: the
 // outermost scope deletes them when it ends.

@@ -52,8 +52,15 @@ int messageBox(std::string_view text, const MessageOptions& options) {
     flags |= MB_TASKMODAL;
   }
   const std::string_view title = options.title.empty() ? kDefaultMessageTitle : options.title;
+  // A box owned by no window gives the activation to no window when it closes: the window the
+  // user worked in gets it back, so that the keyboard goes on there.
+  HWND active = GetActiveWindow();
   const int pressed =
       MessageBoxW(options.owner, toWide(text).c_str(), toWide(title).c_str(), flags);
+  if (!options.owner && active && IsWindow(active) && IsWindowVisible(active) &&
+      GetActiveWindow() != active) {
+    SetForegroundWindow(active);
+  }
   // IDOK..IDNO are 1..7; the program numbers them 0..6.
   if (pressed >= IDOK && pressed <= IDNO) return pressed - 1;
   return pressed == 0 ? -1 : kAnswerCancel;

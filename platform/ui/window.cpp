@@ -387,6 +387,7 @@ void WindowAccess::gone(Window& w) {
   }
   w.hotKeys_.clear();
   w.trayId_ = 0;
+  w.lastFocus_ = nullptr;
   if (w.onGone_) {
     auto gone = std::move(w.onGone_);
     w.onGone_ = nullptr;
@@ -402,6 +403,16 @@ std::optional<LRESULT> WindowAccess::frameMessage(const Window& w, HWND hwnd, UI
   switch (message) {
     case WM_MOUSEACTIVATE:
       if (isPanel(w.form_.window)) return MA_NOACTIVATE;
+      break;
+    case WM_ACTIVATE:
+      // As a dialog box does, the window gives the focus back to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        w.lastFocus_ = IsChild(hwnd, focus) ? focus : nullptr;
+      } else if (!HIWORD(wParam) && w.lastFocus_ && IsChild(hwnd, w.lastFocus_)) {
+        SetFocus(w.lastFocus_);
+        return 0;
+      }
       break;
     case WM_NCLBUTTONDOWN:
       // Dragging a panel by its surface moves it without bringing it to the foreground, which

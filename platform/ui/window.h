@@ -262,7 +262,8 @@ class Window {
   unsigned trayId_ = 0;
   std::vector<OwnedFont> fonts_;  // made for this window's controls
   bool ownedByFramework_ = false;
-  std::function<void()> onGone_;  // open-once bookkeeping, after the native window is gone
+  WindowHandle lastFocus_ = nullptr;  // the control that had the focus when it was deactivated
+  std::function<void()> onGone_;      // open-once bookkeeping, after the native window is gone
   // Read and cleared on the user-interface thread only; workers just copy the pointer.
   std::shared_ptr<Window*> self_ = std::make_shared<Window*>(this);
 };

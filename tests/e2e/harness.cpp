@@ -1,5 +1,7 @@
 #include "tests/e2e/harness.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -7,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "forms/launcher_form.h"
 #include "platform/base/wide.h"
 #include "platform/ui/roll_menu_layout.h"
+#include "text/codepage.h"
 
 namespace varnock::e2e {
 
@@ -146,6 +150,25 @@ std::string text(HWND window) {
   return fromWide(std::wstring_view(buffer, length));
 }
 
+RECT listViewRowRect(HWND list, DWORD processId, int row) {
+  // The message carries a pointer, so the rectangle goes through memory of the list's process.
+  RECT place{LVIR_BOUNDS, 0, 0, 0};
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return {};
+  void* remote = VirtualAllocEx(process, nullptr, sizeof place, MEM_COMMIT, PAGE_READWRITE);
+  if (remote && WriteProcessMemory(process, remote, &place, sizeof place, nullptr) &&
+      SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(remote))) {
+    ReadProcessMemory(process, remote, &place, sizeof place, nullptr);
+  } else {
+    place = {};
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return place;
+}
+
 std::vector<std::string> listBoxItems(HWND listBox) {
   std::vector<std::string> items;
   const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
@@ -229,19 +252,122 @@ void doubleClick(int x, int y) {
   }
 }
 
-void chooseRollMenuItem(HWND menu, int group, int item) {
-  const RECT place = screenRect(menu);
-  RECT client;
-  GetClientRect(menu, &client);
-  ui::RollMenuLayout layout{{7, 1}, 0, client.bottom};
-  click(place.left + 40, place.top + layout.header(group).top + 5);
-  layout.openGroup = group;
-  click(place.left + 40, place.top + layout.item(item).top + 5);
-}
-
 void clickCentre(HWND window) {
   const RECT r = screenRect(window);
   click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+namespace {
+
+// The part of a control on the screen that its parents leave visible, in screen coordinates.
+RECT visiblePart(HWND control) {
+  RECT visible = screenRect(control);
+  for (HWND up = GetParent(control); up; up = GetParent(up)) {
+    RECT client;
+    GetClientRect(up, &client);
+    MapWindowPoints(up, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    IntersectRect(&visible, &visible, &client);
+  }
+  return visible;
+}
+
+std::string windowName(HWND window) {
+  if (!window) return "no window";
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  return gbkToUtf8(fromWide(className) + " \"" + text(window) + "\"") + " (id " +
+         std::to_string(GetDlgCtrlID(window)) + ")";
+}
+
+// Empty when the pointer at this screen point reaches the control (or a part of it).
+std::string reaches(HWND control, POINT at) {
+  const RECT visible = visiblePart(control);
+  if (!PtInRect(&visible, at)) return "the point lies outside what shows of " + windowName(control);
+  HWND hit = WindowFromPoint(at);
+  if (hit == control || IsChild(control, hit)) return {};
+  return "the pointer at " + std::to_string(at.x) + "," + std::to_string(at.y) + " reaches " +
+         windowName(hit) + ", not " + windowName(control);
+}
+
+}  // namespace
+
+std::string clickControlAt(HWND control, POINT at, bool twice) {
+  if (!IsWindowVisible(control)) return windowName(control) + " is not visible";
+  ClientToScreen(control, &at);
+  std::string why = reaches(control, at);
+  if (!why.empty()) return why;
+  if (twice) {
+    doubleClick(at.x, at.y);
+  } else {
+    click(at.x, at.y);
+  }
+  return {};
+}
+
+std::string clickControl(HWND control) {
+  const RECT visible = visiblePart(control);
+  if (IsRectEmpty(&visible)) return windowName(control) + " shows nothing";
+  POINT middle{(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
+  ScreenToClient(control, &middle);
+  return clickControlAt(control, middle);
+}
+
+std::string doubleClickControl(HWND control) {
+  const RECT visible = visiblePart(control);
+  if (IsRectEmpty(&visible)) return windowName(control) + " shows nothing";
+  POINT middle{(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
+  ScreenToClient(control, &middle);
+  return clickControlAt(control, middle, true);
+}
+
+std::string chooseRollMenuItem(HWND menu, int group, int item) {
+  RECT client;
+  GetClientRect(menu, &client);
+  ui::RollMenuLayout layout{{7, 1}, 0, client.bottom};
+  std::string why = clickControlAt(menu, POINT{40, layout.header(group).top + 5});
+  if (!why.empty()) return why;
+  layout.openGroup = group;
+  return clickControlAt(menu, POINT{40, layout.item(item).top + 5});
+}
+
+HWND focusOf(HWND top) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+namespace {
+void sendKey(WORD virtualKey, wchar_t character, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = character;
+  input.ki.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+// The focused window's thread has handled the keys sent so far.
+void waitForKeys() {
+  if (HWND foreground = GetForegroundWindow()) inputHandled(foreground);
+}
+}  // namespace
+
+void pressKey(WORD virtualKey, std::initializer_list<WORD> held) {
+  for (WORD key : held) sendKey(key, 0, 0);
+  sendKey(virtualKey, 0, 0);
+  sendKey(virtualKey, 0, KEYEVENTF_KEYUP);
+  for (auto key = std::rbegin(held); key != std::rend(held); ++key) {
+    sendKey(*key, 0, KEYEVENTF_KEYUP);
+  }
+  waitForKeys();
+}
+
+void typeText(std::wstring_view text) {
+  for (wchar_t c : text) {
+    sendKey(0, c, KEYEVENTF_UNICODE);
+    sendKey(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
+    waitForKeys();
+  }
 }
 
 bool waitUntil(const std::function<bool()>& done, DWORD milliseconds) {
@@ -415,8 +541,17 @@ HWND enterToolbar(const RunningProgram& program) {
           20000)) {
     return nullptr;
   }
-  SendMessageW(enter, BM_CLICK, 0, 0);
+  // The launcher takes clicks once X shows it in its place.
+  if (!waitUntilShownInPlace(launcher) || !clickControl(enter).empty()) return nullptr;
   return program.waitForWindow("ToolbarWindow", 20000);
+}
+
+bool waitUntilPlaced(HWND toolbar) {
+  return waitUntil([&] {
+           const RECT r = screenRect(toolbar);
+           return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
+         }) &&
+         waitUntilShownInPlace(toolbar);
 }
 
 std::string ProgramOnToolbar::start(const ProgramFolder& folder) {
@@ -427,13 +562,7 @@ std::string ProgramOnToolbar::start(const ProgramFolder& folder) {
   if (!program->started()) return "the program did not start";
   toolbar = enterToolbar(*program);
   if (!toolbar) return "no toolbar came" + noConnectionNote(*program);
-  if (!waitUntil([&] {
-        const RECT r = screenRect(toolbar);
-        return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
-      })) {
-    return "the toolbar was not placed";
-  }
-  if (!waitUntilShownInPlace(toolbar)) return "X does not show the toolbar in its place";
+  if (!waitUntilPlaced(toolbar)) return "the toolbar was not placed, or X does not show it there";
   return {};
 }
 

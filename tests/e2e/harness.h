@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class RunningProgram {
 HWND findControl(HWND top, const ui::Form& form, std::string_view name);
 
 std::string text(HWND window);  // GBK
+// The place of a row of a list view of another process, in the list's client coordinates.
+RECT listViewRowRect(HWND list, DWORD processId, int row);
 std::vector<std::string> listBoxItems(HWND listBox);
 RECT screenRect(HWND window);
 
@@ -65,9 +68,27 @@ void click(int x, int y, bool right = false);
 void doubleClick(int x, int y);
 void clickCentre(HWND window);
 
+// A user's click on a control: at the middle of what of it shows (its rectangle cut by its
+// parents' client areas), and only once the pointer there reaches the control itself. Empty
+// when clicked; else what kept it from the control (clipped away, covered by another window),
+// and nothing is clicked.
+std::string clickControl(HWND control);
+std::string doubleClickControl(HWND control);
+// The same for a point of a control (in its client coordinates), such as a row of a list.
+std::string clickControlAt(HWND control, POINT at, bool twice = false);
+
 // Clicks item `item` of group `group` of a roll-down menu where the control draws it, opening
-// the group first by its header (the header of the open group does nothing).
-void chooseRollMenuItem(HWND menu, int group, int item);
+// the group first by its header (the header of the open group does nothing). Empty when both
+// clicks reached the menu.
+std::string chooseRollMenuItem(HWND menu, int group, int item);
+
+// Real key events to whatever has the keyboard focus, each handled before the call returns:
+// a key pressed and released with the given keys held down (VK_SHIFT, VK_CONTROL, VK_MENU),
+// and text typed character by character.
+void pressKey(WORD virtualKey, std::initializer_list<WORD> held = {});
+void typeText(std::wstring_view text);
+// The window holding the keyboard focus on the thread of `top`.
+HWND focusOf(HWND top);
 
 // The thread of the window has handled the input that was in its queue at the call (false
 // when it did not answer within seconds).
@@ -111,6 +132,10 @@ std::unique_ptr<ServiceProcess> startSampleService(const std::string& logFile);
 // Waits for the program's launcher, presses its "进入" and waits for the toolbar; null when
 // either does not come.
 HWND enterToolbar(const RunningProgram& program);
+
+// The toolbar stands where its placement puts it (300 pixels from the right edge, 1 below the
+// top), and X shows it there, so that real input reaches it.
+bool waitUntilPlaced(HWND toolbar);
 
 // The program started from its folder and come in through its launcher (with the program's
 // service on the sample content, logging beside the folder) onto its toolbar, which then stands

@@ -123,7 +123,8 @@ class LauncherTest : public ::testing::Test {
     if (prompt) {
       EXPECT_EQ(messageBoxText(prompt), "有新的版本！是否更新？");
       EXPECT_EQ(GetWindow(prompt, GW_OWNER), launcher_) << "owned by the launcher";
-      pressMessageBoxButton(prompt, button);
+      EXPECT_TRUE(waitUntilShownInPlace(prompt));
+      EXPECT_EQ(clickControl(GetDlgItem(prompt, button)), "");
     }
     return prompt;
   }
@@ -209,7 +210,8 @@ TEST_F(LauncherTest, NewerVersionAnsweredYesOpensTheAddressAndUpdateOpensItAgain
   HWND update = control("按钮_更新");
   ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
   fs::remove(windowsPath(BROWSER_LOG));
-  SendMessageW(update, BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
+  ASSERT_EQ(clickControl(update), "");
   EXPECT_TRUE(waitUntil([&] { return browserLog().find(kUpdateUrl) != std::string::npos; }, 10000));
 }
 
@@ -251,7 +253,8 @@ TEST_F(LauncherTest, AnUpdateLinkThatIsNoWebAddressIsNeverOpened) {
   ASSERT_NE(answerPrompt(L"新版本：1.2", IDYES), nullptr);
   HWND update = control("按钮_更新");
   ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(update) != 0; }));
-  SendMessageW(update, BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
+  ASSERT_EQ(clickControl(update), "");
   EXPECT_FALSE(waitUntil([] { return !browserLog().empty(); }, 2000)) << browserLog();
   EXPECT_EQ(FindWindowW(L"Notepad", nullptr), nullptr);
 }
@@ -260,29 +263,43 @@ TEST_F(LauncherTest, EnterOpensTheToolbarWithTheLaunchersCountAndClosesTheLaunch
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(waitForOnlineCount());
   const std::string count = text(control("透明标签4"));
-  SendMessageW(control("按钮_进入"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
+  ASSERT_EQ(clickControl(control("按钮_进入")), "");
   HWND toolbar = program_->waitForWindow("ToolbarWindow");
   ASSERT_NE(toolbar, nullptr);
-  EXPECT_EQ(text(findControl(toolbar, forms::toolbarForm(), "透明标签4")), count);
+  // Copied at the end of the toolbar's creation, which a click does not wait for.
+  EXPECT_TRUE(waitUntil(
+      [&] { return text(findControl(toolbar, forms::toolbarForm(), "透明标签4")) == count; }));
   EXPECT_TRUE(waitUntil([&] { return program_->countWindows("LauncherWindow") == 0; }));
   EXPECT_EQ(program_->waitForExit(0), STILL_ACTIVE);
 }
 
+// The keyboard alone: the launcher is the active window, and Enter presses its "进入".
+TEST_F(LauncherTest, TheEnterKeyPressesEnter) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == launcher_; }));
+  pressKey(VK_RETURN);
+  EXPECT_NE(program_->waitForWindow("ToolbarWindow"), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return program_->countWindows("LauncherWindow") == 0; }));
+}
+
 TEST_F(LauncherTest, ThanksWindowOpensOnceFromTheToolbar) {
   ASSERT_NO_FATAL_FAILURE(start());
-  SendMessageW(control("按钮_进入"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
+  ASSERT_EQ(clickControl(control("按钮_进入")), "");
   HWND toolbar = program_->waitForWindow("ToolbarWindow");
   ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(waitUntilPlaced(toolbar));
   HWND thanksButton = findControl(toolbar, forms::toolbarForm(), "按钮1");
-  SendMessageW(findControl(toolbar, forms::toolbarForm(), "按钮5"), BM_CLICK, 0, 0);
-  SendMessageW(thanksButton, BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(findControl(toolbar, forms::toolbarForm(), "按钮5")), "");
+  ASSERT_EQ(clickControl(thanksButton), "");
   HWND thanks = program_->waitForWindow("ThanksWindow");
   ASSERT_NE(thanks, nullptr);
   EXPECT_TRUE(waitUntil([&] { return text(thanks) == "鸣谢"; }));
   HWND list = findControl(thanks, forms::thanksForm(), "超级列表框_鸣谢");
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
   EXPECT_TRUE(waitUntil([&] { return service_->requestsFor("/test/1.MP3") == 1; }));
-  SendMessageW(thanksButton, BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(thanksButton), "");
   EXPECT_EQ(program_->countWindows("ThanksWindow"), 1);
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << "no second fill";
   EXPECT_EQ(service_->requestsFor("/test/mx.txt"), 1);

@@ -61,7 +61,7 @@ class ToolbarTest : public ::testing::Test {
   }
 
   void chooseMenuItem(int group, int item) {
-    chooseRollMenuItem(control("卷帘式菜单1"), group, item);
+    ASSERT_EQ(chooseRollMenuItem(control("卷帘式菜单1"), group, item), "");
   }
 
   HWND trayWindow() const { return findWindowTitled(L"Wine System Tray"); }
@@ -133,10 +133,10 @@ TEST_F(ToolbarTest, WearsSkinEight) {
 }
 
 TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
-  SendMessageW(control("按钮3"), BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(control("按钮3")), "");
   EXPECT_EQ(listBoxItems(control("文件框1")),
             (std::vector<std::string>{"标记程序.exe", "说明.txt"}));
-  SendMessageW(control("按钮4"), BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(control("按钮4")), "");
   EXPECT_EQ(listBoxItems(control("文件框2")), std::vector<std::string>{"sample-atlas.pdf"});
   EXPECT_TRUE(IsWindowVisible(GetParent(control("文件框2"))));
   EXPECT_FALSE(IsWindowVisible(GetParent(control("文件框1"))));
@@ -145,11 +145,11 @@ TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   std::ofstream(fs::path(folder_.root) / L"TJ" / L"新图集.pdf") << "%PDF";
   std::ofstream(fs::path(folder_.root) / L"exe" / L"工具.bat") << "@echo off";
   EXPECT_EQ(listBoxItems(control("文件框2")).size(), 1u);
-  SendMessageW(control("按钮4"), BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(control("按钮4")), "");
   EXPECT_EQ(listBoxItems(control("文件框2")),
             (std::vector<std::string>{"sample-atlas.pdf", "新图集.pdf"}));
 
-  SendMessageW(control("按钮5"), BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(control("按钮5")), "");
   EXPECT_TRUE(IsWindowVisible(control("按钮1")));
   // The user clicks the tab "外" on the tab control itself.
   HWND tab = control("选择夹1");
@@ -158,13 +158,13 @@ TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   const int titleWidth = (tabRect.right - tabRect.left - 4) / 4;
   click(tabRect.left + 2 + titleWidth + titleWidth / 2, tabRect.top + 10);
   EXPECT_TRUE(waitUntil([&] { return listBoxItems(control("文件框1")).size() == 3; }));
-  SendMessageW(control("按钮2"), BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(control("按钮2")), "");
   EXPECT_TRUE(IsWindowVisible(control("卷帘式菜单1")) &&
               IsWindowVisible(GetParent(control("卷帘式菜单1"))));
 }
 
 TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) {
-  SendMessageW(control("按钮3"), BM_CLICK, 0, 0);
+  ASSERT_EQ(clickControl(control("按钮3")), "");
   HWND list = control("文件框1");
   const fs::path marker = fs::path(folder_.root) / L"exe" / L"ran.txt";
   const RECT r = screenRect(list);
@@ -230,17 +230,17 @@ TEST_F(ToolbarTest, QuantitySheetIsCopiedToTheDesktopReplacingAnOlderCopy) {
   const std::string original = readFileBytes(fs::path(folder_.root) / L"pz" / L"gcl.xlsx");
   ASSERT_FALSE(original.empty());
 
-  chooseMenuItem(forms::kToolGroup, 4);
+  ASSERT_NO_FATAL_FAILURE(chooseMenuItem(forms::kToolGroup, 4));
   ASSERT_TRUE(waitUntil([&] { return fs::exists(copy) && readFileBytes(copy) == original; }));
   std::ofstream(copy, std::ios::binary) << "changed";
-  chooseMenuItem(forms::kToolGroup, 4);
+  ASSERT_NO_FATAL_FAILURE(chooseMenuItem(forms::kToolGroup, 4));
   EXPECT_TRUE(waitUntil([&] { return readFileBytes(copy) == original; }));
   EXPECT_EQ(session_.program->countWindows("PendingWindow"), 0)
       << "no item of the tool group opens it";
 }
 
 TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
-  chooseMenuItem(forms::kQueryGroup, 0);
+  ASSERT_NO_FATAL_FAILURE(chooseMenuItem(forms::kQueryGroup, 0));
   HWND pending = session_.program->waitForWindow("PendingWindow");
   ASSERT_NE(pending, nullptr);
   EXPECT_EQ(text(pending), "待添加");
@@ -254,7 +254,7 @@ TEST_F(ToolbarTest, PendingWindowOpensOnceWithItsText) {
 
   ShowWindow(pending, SW_MINIMIZE);
   ASSERT_TRUE(waitUntil([&] { return IsIconic(pending) != 0; }));
-  chooseMenuItem(forms::kQueryGroup, 0);
+  ASSERT_NO_FATAL_FAILURE(chooseMenuItem(forms::kQueryGroup, 0));
   EXPECT_TRUE(waitUntil([&] { return !IsIconic(pending); })) << "opening it again restores it";
   EXPECT_EQ(session_.program->countWindows("PendingWindow"), 1);
 }

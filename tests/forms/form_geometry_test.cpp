@@ -53,7 +53,7 @@ const FormCase kForms[] = {
 struct LaterText {
   const char* formKey;
   const char* label;
-  const char* text;  // UTF-8
+  const char* text;
 };
 const LaterText kLaterTexts[] = {
     {"LauncherWindow", "透明标签1", "当前版本号：1.1"},
@@ -213,8 +213,7 @@ TEST_P(FormGeometry, LabelTextsFitOnOneLine) {
     HWND hwnd = static_cast<HWND>(c->handle());
     std::vector<std::string> texts{c->row().text};
     for (const LaterText& later : kLaterTexts) {
-      if (key == later.formKey && c->name() == utf8ToGbk(later.label))
-        texts.push_back(utf8ToGbk(later.text));
+      if (key == later.formKey && c->name() == later.label) texts.push_back(later.text);
     }
     RECT client;
     GetClientRect(hwnd, &client);

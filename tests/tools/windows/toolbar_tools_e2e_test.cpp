@@ -27,15 +27,16 @@ class ToolMenuTest : public ::testing::Test {
   }
 
   void chooseMenuItem(int group, int item) {
-    chooseRollMenuItem(findControl(session_.toolbar, forms::toolbarForm(), "卷帘式菜单1"), group,
-                       item);
+    ASSERT_EQ(chooseRollMenuItem(findControl(session_.toolbar, forms::toolbarForm(), "卷帘式菜单1"),
+                                 group, item),
+              "");
   }
 
   ProgramFolder folder_;
   ProgramOnToolbar session_;
 };
 
-TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitle) {
+TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitleAndEscapeClosesIt) {
   const struct {
     int item;
     const ui::Form& form;
@@ -45,7 +46,7 @@ TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitle) {
   };
   for (const auto& tool : tools) {
     const std::string& key = tool.form.window.key;
-    chooseMenuItem(forms::kToolGroup, tool.item);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(forms::kToolGroup, tool.item));
     HWND window = session_.program->waitForWindow(key);
     ASSERT_NE(window, nullptr) << key;
     EXPECT_EQ(text(window), tool.form.window.title) << key;
@@ -55,10 +56,11 @@ TEST_F(ToolMenuTest, EachToolOpensOnceWithItsTitle) {
 
     // Chosen again while open: the same window, no second one.
     moveMouse(5, 900);
-    chooseMenuItem(forms::kToolGroup, tool.item);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(forms::kToolGroup, tool.item));
     Sleep(300);
     EXPECT_EQ(session_.program->countWindows(key), 1) << key;
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; })) << key;
+    pressKey(VK_ESCAPE);
     ASSERT_TRUE(waitUntil([&] { return session_.program->countWindows(key) == 0; })) << key;
     moveMouse(5, 900);
   }
