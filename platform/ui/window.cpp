@@ -110,6 +110,12 @@ bool isPanel(const WindowSpec& shape) {
   return shape.frame == Frame::None && (shape.flags & kTopmost);
 }
 
+// Sent to every top-level window when the shell's taskbar is made anew: its icons are gone.
+UINT taskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 std::optional<TrayAction> trayAction(LPARAM lParam) {
   switch (LOWORD(lParam)) {
     case WM_LBUTTONUP:
@@ -356,6 +362,7 @@ bool Window::addTrayIcon(std::string_view tip, unsigned id) {
   wideTip.copy(data.szTip, std::size(data.szTip) - 1);
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
   trayId_ = id;
+  trayTip_ = std::string(tip);
   return true;
 }
 
@@ -545,6 +552,13 @@ void WindowAccess::destroyed(Window& w, HWND hwnd) {
 }
 
 LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == taskbarCreatedMessage() && w.trayId_) {
+    const unsigned id = w.trayId_;
+    const std::string tip = w.trayTip_;
+    w.trayId_ = 0;  // the old icon went with the old taskbar
+    w.addTrayIcon(tip, id);
+    return 0;
+  }
   std::optional<LRESULT> result;
   switch (message) {
     case WM_MOUSEACTIVATE:

@@ -236,7 +236,8 @@ class Window {
   int registerHotKey(unsigned virtualKey, unsigned modifiers);
   void unregisterHotKey(int id);
 
-  // The window's tray icon (the program's icon): tip cut to 62 bytes; false on failure.
+  // The window's tray icon (the program's icon): tip cut to 62 bytes; false on failure. Added
+  // again whenever the shell makes its taskbar anew (Explorer restarted).
   bool addTrayIcon(std::string_view tip, unsigned id);
   void removeTrayIcon();
   [[nodiscard]] bool hasTrayIcon() const { return trayId_ != 0; }
@@ -260,6 +261,7 @@ class Window {
   std::unique_ptr<Control> inert_;
   std::vector<int> hotKeys_;
   unsigned trayId_ = 0;
+  std::string trayTip_;
   std::vector<OwnedFont> fonts_;  // made for this window's controls
   bool ownedByFramework_ = false;
   WindowHandle lastFocus_ = nullptr;  // the control that had the focus when it was deactivated

@@ -2,6 +2,7 @@
 // real mouse: pages and file lists, starting files, the tray, the menu, the pending window,
 // docking, and the ways the program ends.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/toolbar_window.h"
 #include "appearance/skin/skin_apply.h"
 #include "appearance/skin/skin_files.h"
 #include "appearance/skin/skin_format.h"
@@ -205,6 +207,30 @@ TEST_F(ToolbarTest, MinimisedToTheTrayAndBackByDoubleClickOrShow) {
   EXPECT_TRUE(
       waitUntil([&] { return IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar); }));
   EXPECT_EQ(session_.program->waitForExit(0), STILL_ACTIVE);
+}
+
+// A restarted Explorer has lost every icon and tells each program so with "TaskbarCreated":
+// the toolbar's icon is then there again, and its menu comes at a right click.
+TEST_F(ToolbarTest, TrayIconComesBackWhenTheTaskbarIsMadeAnew) {
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = session_.toolbar;
+  icon.uID = ToolbarWindow::kTrayIconId;
+  // Changing nothing of an icon succeeds exactly when the icon exists.
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &icon));
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+  ASSERT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &icon));
+
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0,
+                      SMTO_ABORTIFHUNG, 5000, &ignored);
+  EXPECT_TRUE(waitUntil([&] { return Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE; }));
+  ASSERT_TRUE(waitUntil([&] { return trayWindow() != nullptr; }));
+  const POINT slot = traySlot();
+  click(slot.x, slot.y, true);
+  HWND menu = nullptr;
+  EXPECT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
+  pressKey(VK_ESCAPE);
 }
 
 TEST_F(ToolbarTest, TrayMenuExitEndsTheProgramWithCodeZero) {
