@@ -112,6 +112,7 @@ class Session {
     worker_.sessions.push_back(this);
     error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
+    socket_.non_blocking(true, ignored);
     deadline_ = Clock::now() + server_.limits.keepAliveTimeout;
     read();
   }
@@ -156,13 +157,23 @@ class Session {
     if (exchange_.answered() != before) {
       requestStarted_ = now;  // what is left of the bytes began a request just now
     }
+    // An answer almost always fits the socket's buffer: it is sent at once, and only what does
+    // not fit waits for the socket. (A completion handed to the loop would cost the loop a
+    // second look at epoll for every request.)
+    error_code ec;
+    const std::size_t sent = out_.empty() ? 0 : socket_.write_some(asio::buffer(out_), ec);
+    if (ec && ec != asio::error::would_block) {
+      finish();
+      return;
+    }
+    out_.erase(0, sent);
     if (out_.empty()) {
       after(next);
       return;
     }
     deadline_ = now + server_.limits.ioTimeout;
-    asio::async_write(socket_, asio::buffer(out_), [this, next](error_code ec, std::size_t) {
-      if (cut_ || ec) {
+    asio::async_write(socket_, asio::buffer(out_), [this, next](error_code written, std::size_t) {
+      if (cut_ || written) {
         finish();
         return;
       }

@@ -28,14 +28,14 @@ class HostileContent {
 
   HostileContent()
       : folder_(::testing::TempDir() + "varnock-hostile-" + std::to_string(::getpid())) {
-    std::filesystem::create_directories(folder_ + "/test");
-    std::ofstream(folder_ + "/index.html") << "home";
-    std::ofstream(folder_ + "/test/mx.txt") << "list";
+    std::filesystem::create_directories(folder_ + "/content/test");
+    std::ofstream(folder_ + "/content/index.html") << "home";
+    std::ofstream(folder_ + "/content/test/mx.txt") << "list";
     std::string music(kMusicBytes, '\0');
     for (std::size_t i = 0; i < music.size(); ++i) {
       music[i] = static_cast<char>(i * 7 + i / 251);
     }
-    std::ofstream(folder_ + "/test/1.MP3", std::ios::binary) << music;
+    std::ofstream(folder_ + "/content/test/1.MP3", std::ios::binary) << music;
   }
   ~HostileContent() { std::filesystem::remove_all(folder_); }
   const std::string& folder() const { return folder_; }
@@ -74,8 +74,10 @@ std::string manyOverlappingRanges() {
 
 TEST(HostileRequests, EachShapeIsAnsweredAtOnceAndTheServiceServesOn) {
   HostileContent content;
-  testing::ServiceProgram service({"--content", content.folder(), "--threads", "2"},
-                                  content.folder() + "/../varnock-hostile.log");
+  // The log beside the content, in this run's own folder: a log a former run left must not
+  // name the port.
+  testing::ServiceProgram service({"--content", content.folder() + "/content", "--threads", "2"},
+                                  content.folder() + "/service.log");
   ASSERT_TRUE(service.start()) << service.output();
   const int port = service.port();
 
