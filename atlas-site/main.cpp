@@ -3,7 +3,8 @@
 //
 //   varnock-atlas-site --port N --data DIR [--large-mb 64] [--pace-mb 0] [--lifetime 0]
 //
-//   /?s=TEXT&cat=-100066     results (TEXT in UTF-8, percent-escaped, as real sites take it)
+//   /?s=TEXT&cat=-100066     results (TEXT in UTF-8, percent-escaped, as real sites take it);
+//                            "slow-N" answers the same way over N seconds
 //   /atlas/ID.html           detail page, linking the download page
 //   /down/ID.html            download page (UTF-8), linking the file
 //   /files/NAME              the atlas file; "Range: bytes=N-" gives 206 from N, 416 past the end
@@ -127,7 +128,10 @@ class Site {
   void route(httplib::Server& server) {
     server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
       if (req.has_param("s")) {
-        html(res, searchPage(atlases_, scrubUtf8(req.get_param_value("s")), base(req)));
+        const std::string term = scrubUtf8(req.get_param_value("s"));
+        const std::string page = searchPage(atlases_, term, base(req));
+        if (const int seconds = slowSearchSeconds(term)) return trickle(res, page, seconds);
+        html(res, page);
       } else {
         html(res, homePage());
       }
@@ -169,6 +173,30 @@ class Site {
 
   static void html(httplib::Response& res, const std::string& page) {
     res.set_content(page, "text/html; charset=utf-8");
+  }
+
+  // The search "slow-N" (N from 1 to 30) takes N seconds to answer: the page comes in pieces,
+  // one every 200 ms, so that a client can be closed while it reads.
+  static int slowSearchSeconds(const std::string& term) {
+    if (term.rfind("slow-", 0) != 0) return 0;
+    const int seconds = std::atoi(term.c_str() + 5);
+    return seconds >= 1 && seconds <= 30 ? seconds : 0;
+  }
+
+  static void trickle(httplib::Response& res, const std::string& page, int seconds) {
+    const std::size_t pieces = static_cast<std::size_t>(seconds) * 5;
+    const std::size_t pieceSize = page.size() / pieces + 1;
+    res.set_chunked_content_provider(
+        "text/html; charset=utf-8", [page, pieceSize](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= page.size()) {
+            sink.done();
+            return true;
+          }
+          if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          if (g_stopping) return false;
+          const std::size_t count = std::min(pieceSize, page.size() - offset);
+          return sink.write(page.data() + offset, count);
+        });
   }
 
   static void notFound(httplib::Response& res) {

@@ -14,6 +14,7 @@
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
 #include "platform/inet/page_fetcher.h"
+#include "text/codepage.h"
 #include "tests/e2e/harness.h"
 #include "varnock/settings.h"
 
@@ -263,7 +264,9 @@ TEST_F(AtlasWindowTest, LinksWithPathsOrQueriesSaveInsideTheAtlasFolder) {
 }
 
 TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
-  const fs::path file = tj() / L"16G101-3.pdf";
+  // The bytes gather under the partial name; the atlas takes its own once complete.
+  const fs::path file = tj() / L"16G101-3.pdf.part";
+  const fs::path atlas = tj() / L"16G101-3.pdf";
   const std::string expected = source("atlas-3.pdf");
   ASSERT_NO_FATAL_FAILURE(searchFor("16G101-3", 1));
   ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
@@ -287,16 +290,109 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
   ASSERT_GT(partial, 0);
   ASSERT_LT(partial, static_cast<std::int64_t>(expected.size()));
   EXPECT_EQ(readFileBytes(file), expected.substr(0, static_cast<std::size_t>(partial)));
+  EXPECT_FALSE(fs::exists(atlas));
 
   ASSERT_NO_FATAL_FAILURE(openWindow());
   ASSERT_NO_FATAL_FAILURE(searchFor("16G101-3", 1));
   doubleClickRow(0);
-  EXPECT_TRUE(
-      waitUntil([&] { return sizeOf(file) == static_cast<std::int64_t>(expected.size()); }, 60000));
+  EXPECT_TRUE(waitUntil([&] { return sizeOf(atlas) == static_cast<std::int64_t>(expected.size()); },
+                        60000));
   EXPECT_TRUE(waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }));
   EXPECT_EQ(fetchPage(std::string(settings::kAtlasSiteBaseUrl) + "/test/last-range/16G101-3.pdf"),
             "bytes=" + std::to_string(partial) + "-");
-  EXPECT_TRUE(readFileBytes(file) == expected) << "byte-exact after the resume";
+  EXPECT_TRUE(readFileBytes(atlas) == expected) << "byte-exact after the resume";
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// A Chinese word typed with key events and searched with a click finds its rows: it goes out as
+// the UTF-8 the site reads. The same word in GBK bytes finds nothing there, as on a real site.
+TEST_F(AtlasWindowTest, ChineseWordTypedAndSearchedFindsItsRows) {
+  HWND box = control("编辑框_搜索");
+  clickCentre(box);
+  ASSERT_TRUE(waitUntil([&] { return text(box).empty(); })) << "the placeholder goes";
+  typeText(L"平屋面");
+  // The character of the last key comes as a posted message after the key itself.
+  ASSERT_TRUE(waitUntil([&] { return text(box) == "平屋面"; })) << text(box);
+  clickCentre(control("按钮_搜索"));
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 1; }, 15000));
+  EXPECT_EQ(cell(0, 1), "12J201 平屋面建筑构造");
+  EXPECT_EQ(cell(0, 4), std::string(settings::kAtlasSiteBaseUrl) + "/atlas/4.html");
+
+  const std::string gbkSearch =
+      fetchPage(std::string(settings::kAtlasSiteBaseUrl) + "/?s=%C6%BD%CE%DD%C3%E6&cat=-100066");
+  EXPECT_NE(utf8ToGbk(gbkSearch).find("很报歉,没有找到与关键"), std::string::npos);
+}
+
+// Closed with OK while its search still reads the page, the window is gone, and the search that
+// then ends says nothing.
+TEST_F(AtlasWindowTest, SearchEndingAfterTheWindowClosedShowsNothing) {
+  setText("编辑框_搜索", "slow-6");
+  clickCentre(control("按钮_搜索"));
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(answerMessageBox(L"提示：", IDOK), "是否关闭？");
+  ASSERT_TRUE(
+      waitUntil([&] { return session_.program->countWindows("AtlasDownloaderWindow") == 0; }));
+  // The search has ended by then (6 s), and a message would have come at once.
+  EXPECT_FALSE(waitUntil(
+      [&] { return findMessageBox(session_.program->id(), L"信息：") != nullptr; }, 10000))
+      << answerMessageBox(L"信息：");
+  EXPECT_TRUE(IsWindow(session_.toolbar));
+}
+
+// After a complete download, a download that fails before its first byte: the figure beside the
+// bar goes with the bar, the outcome reads as a dropped connection, and no file is left.
+TEST_F(AtlasWindowTest, DownloadFailingBeforeAnyByteLeavesNoFileAndNoFigure) {
+  ASSERT_NO_FATAL_FAILURE(downloadRow("16G101-2", tj() / L"16G101-2.pdf", source("atlas-2.pdf")));
+  ASSERT_NO_FATAL_FAILURE(searchFor("99T001", 1));
+  ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return text(control("透明标签2")) == "99T001 演示：下载无内容即断开  下载失败：连接中断";
+      },
+      20000))
+      << text(control("透明标签2"));
+  EXPECT_EQ(text(control("编辑框4")), "");
+  EXPECT_EQ(SendMessageW(control("进度条_下载进度"), PBM_GETPOS, 0, 0), 0);
+  EXPECT_TRUE(listEnabled());
+  EXPECT_FALSE(fs::exists(tj() / L"99T001.pdf"));
+  EXPECT_FALSE(fs::exists(tj() / L"99T001.pdf.part"));
+}
+
+// A download cut midway keeps its bytes under the partial name, which the toolbar's atlas page
+// does not list, and says that it can be resumed; the next download resumes it to the atlas.
+TEST_F(AtlasWindowTest, DownloadFailingMidwayKeepsAnUnlistedPartThatResumes) {
+  const fs::path part = tj() / L"99T002.pdf.part";
+  const fs::path atlas = tj() / L"99T002.pdf";
+  const std::string expected = source("atlas-8.pdf");
+  ASSERT_NO_FATAL_FAILURE(searchFor("99T002", 1));
+  ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+  const char* cut = "99T002 演示：下载中途断开  下载失败：连接中断，再次下载可续传";
+  EXPECT_TRUE(waitUntil([&] { return text(control("透明标签2")) == cut; }, 20000))
+      << text(control("透明标签2"));
+  EXPECT_EQ(text(control("编辑框4")), "");
+  EXPECT_EQ(SendMessageW(control("进度条_下载进度"), PBM_GETPOS, 0, 0), 0);
+  EXPECT_TRUE(listEnabled());
+  EXPECT_FALSE(fs::exists(atlas));
+  ASSERT_TRUE(waitUntil([&] { return released(part); }));
+  EXPECT_TRUE(readFileBytes(part) == expected.substr(0, 300000));
+
+  HWND toolbarButton = findControl(session_.toolbar, forms::toolbarForm(), "按钮4");
+  ASSERT_NE(toolbarButton, nullptr);
+  SendMessageW(toolbarButton, BM_CLICK, 0, 0);
+  EXPECT_EQ(listBoxItems(findControl(session_.toolbar, forms::toolbarForm(), "文件框2")),
+            std::vector<std::string>{})
+      << "a partial download is no atlas";
+
+  ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+  EXPECT_TRUE(
+      waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }, 20000));
+  EXPECT_EQ(fetchPage(std::string(settings::kAtlasSiteBaseUrl) + "/test/last-range/99T002.pdf"),
+            "bytes=300000-");
+  EXPECT_TRUE(readFileBytes(atlas) == expected);
+  EXPECT_FALSE(fs::exists(part));
+  SendMessageW(toolbarButton, BM_CLICK, 0, 0);
+  EXPECT_EQ(listBoxItems(findControl(session_.toolbar, forms::toolbarForm(), "文件框2")),
+            std::vector<std::string>{"99T002.pdf"});
 }
 
 }  // namespace
