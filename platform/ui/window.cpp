@@ -25,6 +25,7 @@ struct WindowAccess {
   // nothing when the default handling follows.
   static std::optional<LRESULT> frameMessage(const Window& w, HWND hwnd, UINT message,
                                              WPARAM wParam, LPARAM lParam);
+  static std::optional<LRESULT> activated(Window& w, HWND hwnd, WPARAM wParam);
   static std::optional<LRESULT> command(Window& w, WPARAM wParam, LPARAM lParam);
   static std::optional<LRESULT> notification(Window& w, LPARAM lParam);
   static std::optional<LRESULT> controlColour(Window& w, WPARAM wParam, LPARAM lParam);
@@ -411,16 +412,6 @@ std::optional<LRESULT> WindowAccess::frameMessage(const Window& w, HWND hwnd, UI
     case WM_MOUSEACTIVATE:
       if (isPanel(w.form_.window)) return MA_NOACTIVATE;
       break;
-    case WM_ACTIVATE:
-      // As a dialog box does, the window gives the focus back to the control that had it.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        w.lastFocus_ = IsChild(hwnd, focus) ? focus : nullptr;
-      } else if (!HIWORD(wParam) && w.lastFocus_ && IsChild(hwnd, w.lastFocus_)) {
-        SetFocus(w.lastFocus_);
-        return 0;
-      }
-      break;
     case WM_NCLBUTTONDOWN:
       // Dragging a panel by its surface moves it without bringing it to the foreground, which
       // the default handling of a title-bar click would do.
@@ -539,6 +530,18 @@ void WindowAccess::filesDropped(Window& w, HDROP drop) {
   }
 }
 
+std::optional<LRESULT> WindowAccess::activated(Window& w, HWND hwnd, WPARAM wParam) {
+  // As a dialog box does, the window gives the focus back to the control that had it.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    w.lastFocus_ = IsChild(hwnd, focus) ? focus : nullptr;
+  } else if (!HIWORD(wParam) && w.lastFocus_ && IsChild(hwnd, w.lastFocus_)) {
+    SetFocus(w.lastFocus_);
+    return 0;
+  }
+  return std::nullopt;
+}
+
 void WindowAccess::destroyed(Window& w, HWND hwnd) {
   fire(w.onDestroy);
   for (int id : w.hotKeys_) UnregisterHotKey(hwnd, id);
@@ -565,6 +568,9 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
     case WM_NCLBUTTONDOWN:
     case WM_NCHITTEST:
       result = frameMessage(w, hwnd, message, wParam, lParam);
+      break;
+    case WM_ACTIVATE:
+      result = activated(w, hwnd, wParam);
       break;
     case WM_COMMAND:
       result = command(w, wParam, lParam);
