@@ -9,41 +9,21 @@
 #include <vector>
 
 #include "platform/base/unique_handle.h"
+#include "platform/decor/decorator_core.h"
 #include "platform/decor/layer.h"
-#include "platform/ui/window_subclass.h"
+#include "platform/ui/form.h"
 
 namespace varnock {
 
 namespace {
-
-constexpr UINT_PTR kTimerId = 100;
-constexpr DWORD kHoverMs = 50;
-
-HFONT buttonFontOf(HWND button) {
-  auto font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
-  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-std::wstring windowTextOf(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-  return text;
-}
-
-RECT toRect(const DecorRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 void closeTheme(HTHEME theme) { CloseThemeData(theme); }
 using ThemeData = UniqueHandle<HTHEME, closeTheme>;
 
 }  // namespace
 
-struct ButtonDecorator::State {
-  HWND buttonWindow = nullptr;
-  ui::WindowSubclass subclass{[this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return handleMessage(window, message, wParam, lParam);
-  }};
+struct ButtonDecorator::State : DecoratorCore::Hooks {
+  DecoratorCore core{*this};
   Layer surface;
   // Everything but the busy indicator, as the last paint drew it: a tick puts the indicator's
   // next step over it.
@@ -57,27 +37,23 @@ struct ButtonDecorator::State {
   int phase = 0;
   COLORREF faceColor = GetSysColor(COLOR_BTNFACE);
   COLORREF accentColor = RGB(58, 144, 210);
-  std::uint32_t textColor = 0xFF000000u;
+  std::uint32_t textColor = ui::kNoColor;
   std::wstring captionText;
   ButtonLayout layout;
   HICON buttonIcon = nullptr;
   int state = kFaceNormal;
   bool busy = false;
-  HFONT buttonFont = nullptr;
-  bool tracking = false;
 
   void bindButton(HWND button) {
-    buttonWindow = button;
-    if (textColor == 0xFF000000u) textColor = GetSysColor(COLOR_BTNTEXT);
+    textColor = colourOr(textColor, COLOR_BTNTEXT);
     state = IsWindowEnabled(button) ? kFaceNormal : kFaceDisabled;
     captionText = windowTextOf(button);
-    buttonFont = buttonFontOf(button);
     busy = false;
     dotCount = kBusyDotCount;
     levels.assign(kBusyDotCount, 0);
     phase = 0;
     advancePhase();
-    (void)subclass.attach(button);
+    core.bind(button);
     releaseSurface();
     InvalidateRect(button, nullptr, TRUE);
   }
@@ -89,24 +65,23 @@ struct ButtonDecorator::State {
 
   void setBusy(bool on) {
     busy = on;
-    if (buttonWindow) {
-      KillTimer(buttonWindow, kTimerId);
-      if (busy) SetTimer(buttonWindow, kTimerId, kBusyStepMs, nullptr);
-    }
+    core.startTimer(busy ? kBusyStepMs : 0);
     refresh(true);
   }
 
   void setState(int newState) {
     state = newState;
     faceCurrent = false;
-    InvalidateRect(buttonWindow, nullptr, FALSE);
+    InvalidateRect(core.window(), nullptr, FALSE);
   }
 
   void refresh(bool relayout) {
     if (relayout) releaseSurface();
     faceCurrent = false;
-    if (buttonWindow) InvalidateRect(buttonWindow, nullptr, FALSE);
+    if (core.window()) InvalidateRect(core.window(), nullptr, FALSE);
   }
+
+  void release() override { releaseSurface(); }
 
   void releaseSurface() {
     surface.release();
@@ -116,9 +91,10 @@ struct ButtonDecorator::State {
     faceCurrent = false;
   }
 
-  void render(HDC dc) {
+  void render(HDC dc) override {
+    HWND button = core.window();
     RECT client{};
-    GetClientRect(buttonWindow, &client);
+    GetClientRect(button, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (!surface.fits(width, height)) {
@@ -127,8 +103,8 @@ struct ButtonDecorator::State {
         releaseSurface();
         return;
       }
-      face.selectFont(buttonFont);
-      theme.reset(OpenThemeData(buttonWindow, L"BUTTON"));
+      face.selectFont(core.font());
+      theme.reset(OpenThemeData(button, L"BUTTON"));
       layOut();
     }
     drawFace();
@@ -142,11 +118,12 @@ struct ButtonDecorator::State {
   // A tick shows the indicator's next step at once, without a paint cycle: only the icon box
   // is drawn again, over the face the last paint left.
   void showStep() {
+    HWND button = core.window();
     if (!faceCurrent || !surface.dc()) {
-      InvalidateRect(buttonWindow, nullptr, FALSE);
+      InvalidateRect(button, nullptr, FALSE);
       return;
     }
-    if (!busy || !IsWindowVisible(buttonWindow)) return;
+    if (!busy || !IsWindowVisible(button)) return;
     // The pressed offset moves the squares one pixel right and down, out of the icon box.
     RECT area = toRect(layout.iconRect);
     area.right += 1;
@@ -158,7 +135,7 @@ struct ButtonDecorator::State {
     BitBlt(surface.dc(), area.left, area.top, width, height, face.dc(), area.left, area.top,
            SRCCOPY);
     drawDots(surface.dc(), pressedOffset());
-    WindowDc screen(buttonWindow, kCopyOnlyDc);
+    WindowDc screen(button, kCopyOnlyDc);
     if (screen.get()) {
       BitBlt(screen.get(), area.left, area.top, width, height, surface.dc(), area.left, area.top,
              SRCCOPY);
@@ -166,7 +143,7 @@ struct ButtonDecorator::State {
   }
 
   void layOut() {
-    buttonIcon = reinterpret_cast<HICON>(SendMessageW(buttonWindow, BM_GETIMAGE, IMAGE_ICON, 0));
+    buttonIcon = reinterpret_cast<HICON>(SendMessageW(core.window(), BM_GETIMAGE, IMAGE_ICON, 0));
     const int iconSize = (!busy && !buttonIcon) ? 0
                                                 : std::max(GetSystemMetrics(SM_CXSMICON),
                                                            GetSystemMetrics(SM_CYSMICON));
@@ -244,95 +221,56 @@ struct ButtonDecorator::State {
     }
   }
 
-  LRESULT forwardThen(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int newState) {
-    const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-    setState(newState);
+  void tick() override {
+    advancePhase();
+    showStep();
+  }
+
+  std::optional<LRESULT> takeMessage(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) override {
+    if (message != WM_LBUTTONUP) return std::nullopt;
+    // The face the release leaves follows the state before the button's own handling.
+    const int after = state == kFacePressed ? kFaceHot : kFaceNormal;
+    const LRESULT result = DecoratorCore::forward(window, message, wParam, lParam);
+    setState(after);
     return result;
   }
 
-  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  void afterMessage(UINT message, WPARAM wParam) override {
     switch (message) {
-      case WM_ERASEBKGND:
-        render(reinterpret_cast<HDC>(wParam));
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (dc) render(dc);
-        EndPaint(window, &paint);
-        return 0;
-      }
-      case WM_TIMER:
-        // The indicator's timer is the decorator's own: the button has nothing to do with it.
-        if (wParam == kTimerId) {
-          advancePhase();
-          showStep();
-          return 0;
-        }
-        break;
-      case WM_DESTROY:
-        KillTimer(buttonWindow, kTimerId);
-        releaseSurface();
-        return ui::WindowSubclass::forward(window, message, wParam, lParam);
-      case WM_THEMECHANGED: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        refresh(true);
-        return result;
-      }
-      case WM_MOUSEMOVE: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        if (!tracking) {
-          TRACKMOUSEEVENT track{sizeof track, TME_HOVER | TME_LEAVE, window, kHoverMs};
-          tracking = TrackMouseEvent(&track) != FALSE;
-        }
-        return result;
-      }
       case WM_MOUSEHOVER:
-        return forwardThen(window, message, wParam, lParam, kFaceHot);
+        setState(kFaceHot);
+        break;
       case WM_MOUSELEAVE:
-        tracking = false;
-        return forwardThen(window, message, wParam, lParam, kFaceNormal);
+        setState(kFaceNormal);
+        break;
       case WM_LBUTTONDOWN:
-        return forwardThen(window, message, wParam, lParam, kFacePressed);
-      case WM_LBUTTONUP:
-        return forwardThen(window, message, wParam, lParam,
-                           state == kFacePressed ? kFaceHot : kFaceNormal);
+        setState(kFacePressed);
+        break;
       case WM_ENABLE:
-        return forwardThen(window, message, wParam, lParam, wParam ? kFaceNormal : kFaceDisabled);
-      case WM_SETTEXT: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        captionText = windowTextOf(window);
+        setState(wParam ? kFaceNormal : kFaceDisabled);
+        break;
+      case WM_SETTEXT:
+        captionText = windowTextOf(core.window());
         refresh(true);
-        return result;
-      }
-      case BM_SETIMAGE: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
+        break;
+      case WM_SETFONT:
+      case WM_THEMECHANGED:
+      case BM_SETIMAGE:
         refresh(true);
-        return result;
-      }
-      case WM_SETFONT: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        buttonFont = buttonFontOf(window);
-        refresh(true);
-        return result;
-      }
+        break;
       default:
         break;
     }
-    return ui::WindowSubclass::forward(window, message, wParam, lParam);
   }
 };
 
 ButtonDecorator::ButtonDecorator() : state_(std::make_unique<State>()) {}
 
-ButtonDecorator::~ButtonDecorator() {
-  // A button that outlives the decorator must not tick into a procedure that is gone; the
-  // subclass lets go of the button by itself.
-  if (HWND button = state_->subclass.window()) KillTimer(button, kTimerId);
-}
+ButtonDecorator::~ButtonDecorator() = default;
 
 int ButtonDecorator::attach(ui::WindowHandle button, std::uint32_t accent, int useAccent) {
-  if (state_->buttonWindow && IsWindow(state_->buttonWindow)) return 0;
+  if (state_->core.servesLiveWindow()) return 0;
   if (!button || !IsWindow(button)) return 0;
   if (useAccent) {
     state_->accentColor = accent;

@@ -5,81 +5,40 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/decor/decorator_core.h"
 #include "platform/decor/layer.h"
-#include "platform/ui/window_subclass.h"
+#include "platform/ui/form.h"
 
 namespace varnock {
 
-namespace {
-
-constexpr UINT_PTR kTimerId = 100;
-constexpr DWORD kHoverMs = 50;
-
-HFONT labelFontOf(HWND label) {
-  auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
-  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-std::wstring windowTextOf(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-  return text;
-}
-
-RECT toRect(const DecorRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-}  // namespace
-
-struct LabelDecorator::State {
-  HWND labelWindow = nullptr;
-  ui::WindowSubclass subclass{[this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return handleMessage(window, message, wParam, lParam);
-  }};
+struct LabelDecorator::State : DecoratorCore::Hooks {
+  DecoratorCore core{*this};
   Layer backgroundLayer;
   Layer compositionLayer;
   // The text drawn once over the background, textRect's size: a tick copies it into place
   // instead of laying the glyphs out again.
   Layer textLayer;
   COLORREF backColor = GetSysColor(COLOR_BTNFACE);
-  std::uint32_t textColor = 0xFF000000u;
+  std::uint32_t textColor = ui::kNoColor;
   std::wstring labelText;
   DecorRect textRect;
-  HFONT labelFont = nullptr;
   std::uint32_t textFormat = 0;
   MarqueeSettings settings;
   int intervalMs = 100;
-  bool tracking = false;
   bool pauseOnHover = false;
-  bool timerRunning = false;
 
   void bindLabel(HWND label, int direction, int continuous) {
-    labelWindow = label;
-    if (textColor == 0xFF000000u) textColor = GetSysColor(COLOR_WINDOWTEXT);
-    labelFont = labelFontOf(label);
+    textColor = colourOr(textColor, COLOR_WINDOWTEXT);
     settings.direction = validDirection(direction);
-    tracking = false;
     settings.continuous = continuous != 0;
     textRect = {};
-    (void)subclass.attach(label);
+    core.bind(label);
     releaseLayers();
     InvalidateRect(label, nullptr, TRUE);
-    restartTimer();
+    core.startTimer(intervalMs);
   }
 
-  void restartTimer() {
-    if (!labelWindow) return;
-    KillTimer(labelWindow, kTimerId);
-    timerRunning = intervalMs > 0 &&
-                   SetTimer(labelWindow, kTimerId, static_cast<UINT>(intervalMs), nullptr) != 0;
-  }
-
-  void stopTimer() {
-    if (!labelWindow) return;
-    KillTimer(labelWindow, kTimerId);
-    timerRunning = false;
-  }
+  void release() override { releaseLayers(); }
 
   void releaseLayers() {
     textLayer.release();
@@ -89,13 +48,13 @@ struct LabelDecorator::State {
 
   void refresh(bool relayout) {
     if (relayout) releaseLayers();
-    if (labelWindow) InvalidateRect(labelWindow, nullptr, FALSE);
+    if (core.window()) InvalidateRect(core.window(), nullptr, FALSE);
   }
 
   // Rebuilds the layers when the label's size differs from theirs; false when there are none.
   bool prepare(HDC dc) {
     RECT client{};
-    GetClientRect(labelWindow, &client);
+    GetClientRect(core.window(), &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (compositionLayer.fits(width, height)) return true;
@@ -104,14 +63,14 @@ struct LabelDecorator::State {
       releaseLayers();
       return false;
     }
-    compositionLayer.selectFont(labelFont);
+    compositionLayer.selectFont(core.font());
     layoutText();
     drawBackground();
     drawTextLayer(dc);
     return true;
   }
 
-  void render(HDC dc) {
+  void render(HDC dc) override {
     if (!prepare(dc)) return;
     composeText();
     BitBlt(dc, 0, 0, compositionLayer.width(), compositionLayer.height(), compositionLayer.dc(), 0,
@@ -121,13 +80,14 @@ struct LabelDecorator::State {
   // A tick shows the moved text at once, without a paint cycle: the text is copied from its
   // layer, and only the label's own pixels are drawn.
   void showStep() {
+    HWND label = core.window();
     if (!compositionLayer.dc()) {
-      InvalidateRect(labelWindow, nullptr, FALSE);  // the next paint lays the text out
+      InvalidateRect(label, nullptr, FALSE);  // the next paint lays the text out
       return;
     }
-    if (!IsWindowVisible(labelWindow)) return;
+    if (!IsWindowVisible(label)) return;
     composeText();
-    WindowDc screen(labelWindow, kCopyOnlyDc);
+    WindowDc screen(label, kCopyOnlyDc);
     if (screen.get()) {
       BitBlt(screen.get(), 0, 0, compositionLayer.width(), compositionLayer.height(),
              compositionLayer.dc(), 0, 0, SRCCOPY);
@@ -142,7 +102,7 @@ struct LabelDecorator::State {
   void layoutText() {
     const int width = compositionLayer.width();
     const int height = compositionLayer.height();
-    labelText = windowTextOf(labelWindow);
+    labelText = windowTextOf(core.window());
     textRect = {};
     if (labelText.empty()) return;
     const bool lineBreak = labelText.find(L"\r\n") != std::wstring::npos;
@@ -162,7 +122,7 @@ struct LabelDecorator::State {
   void drawTextLayer(HDC dc) {
     if (textRect.width() <= 0 || textRect.height() <= 0) return;
     if (!textLayer.make(dc, textRect.width(), textRect.height())) return;
-    textLayer.selectFont(labelFont);
+    textLayer.selectFont(core.font());
     HDC text = textLayer.dc();
     RECT all{0, 0, textLayer.width(), textLayer.height()};
     fillSolid(text, all, backColor);
@@ -189,86 +149,41 @@ struct LabelDecorator::State {
     }
   }
 
-  void scrollStep() {
+  void tick() override {
     textRect = marqueeStep(settings, textRect, compositionLayer.width(), compositionLayer.height());
+    showStep();
   }
 
-  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::optional<LRESULT> takeMessage(HWND, UINT message, WPARAM, LPARAM) override {
+    // A static label lets the mouse through; hovering must reach this one.
+    if (message == WM_NCHITTEST) return HTCLIENT;
+    return std::nullopt;
+  }
+
+  void afterMessage(UINT message, WPARAM) override {
     switch (message) {
-      case WM_ERASEBKGND:
-        render(reinterpret_cast<HDC>(wParam));
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (dc) render(dc);
-        EndPaint(window, &paint);
-        return 0;
-      }
-      case WM_NCHITTEST:
-        // A static label lets the mouse through; hovering must reach this one.
-        return HTCLIENT;
-      case WM_TIMER:
-        // The scrolling timer is the decorator's own: the label's procedure has nothing to do
-        // with it.
-        if (wParam == kTimerId) {
-          scrollStep();
-          showStep();
-          return 0;
-        }
+      case WM_SETTEXT:
+      case WM_SETFONT:
+        refresh(true);
         break;
-      case WM_DESTROY:
-        stopTimer();
-        releaseLayers();
-        return ui::WindowSubclass::forward(window, message, wParam, lParam);
-      case WM_SETTEXT: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        refresh(true);
-        return result;
-      }
-      case WM_SETFONT: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        labelFont = labelFontOf(window);
-        refresh(true);
-        return result;
-      }
-      case WM_MOUSEMOVE: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        if (!tracking) {
-          TRACKMOUSEEVENT track{sizeof track, TME_HOVER | TME_LEAVE, window, kHoverMs};
-          tracking = TrackMouseEvent(&track) != FALSE;
-        }
-        return result;
-      }
-      case WM_MOUSEHOVER: {
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        if (pauseOnHover) stopTimer();
-        return result;
-      }
-      case WM_MOUSELEAVE: {
-        tracking = false;
-        const LRESULT result = ui::WindowSubclass::forward(window, message, wParam, lParam);
-        if (pauseOnHover) restartTimer();
-        return result;
-      }
+      case WM_MOUSEHOVER:
+        if (pauseOnHover) core.stopTimer();
+        break;
+      case WM_MOUSELEAVE:
+        if (pauseOnHover) core.startTimer(intervalMs);
+        break;
       default:
         break;
     }
-    return ui::WindowSubclass::forward(window, message, wParam, lParam);
   }
 };
 
 LabelDecorator::LabelDecorator() : state_(std::make_unique<State>()) {}
 
-LabelDecorator::~LabelDecorator() {
-  // The label may outlive the decorator (a test, or an exit routine that runs while windows
-  // are open): its timer must not tick into a procedure that is gone. The subclass lets go of
-  // the label by itself.
-  if (state_->subclass.window()) state_->stopTimer();
-}
+LabelDecorator::~LabelDecorator() = default;
 
 int LabelDecorator::attach(ui::WindowHandle label, int continuous, int direction) {
-  if (state_->labelWindow && IsWindow(state_->labelWindow)) return 0;
+  if (state_->core.servesLiveWindow()) return 0;
   if (!label || !IsWindow(label)) return 0;
   state_->bindLabel(label, direction, continuous);
   InvalidateRect(label, nullptr, TRUE);
@@ -286,6 +201,6 @@ int LabelDecorator::inset() const { return state_->settings.inset; }
 int LabelDecorator::intervalMs() const { return state_->intervalMs; }
 bool LabelDecorator::pauseOnHover() const { return state_->pauseOnHover; }
 DecorRect LabelDecorator::textRect() const { return state_->textRect; }
-bool LabelDecorator::scrolling() const { return state_->timerRunning; }
+bool LabelDecorator::scrolling() const { return state_->core.timerRunning(); }
 
 }  // namespace varnock

@@ -61,12 +61,18 @@ void closeThanks() {
   pumpUntil([] { return windowSlot(WindowName::Thanks).live() == nullptr; });
 }
 
+// Closes the window however a test ends, so that no window or music outlasts it.
+class ThanksWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override { closeThanks(); }
+};
+
 void press(ui::Control& picture) {
   SendMessageW(picture.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageW(picture.handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
 
-TEST(ThanksWindow, ListsTheSupportersInFileOrderAndShowsThePostscriptOnSelection) {
+TEST_F(ThanksWindowTest, ListsTheSupportersInFileOrderAndShowsThePostscriptOnSelection) {
   setUpProgram();
   g_supportersText = kThreeSupporters;
   ThanksWindow* w = openThanks();
@@ -87,10 +93,9 @@ TEST(ThanksWindow, ListsTheSupportersInFileOrderAndShowsThePostscriptOnSelection
   EXPECT_EQ(w->control("编辑框1").text(), "谢谢");
   list.setSelectedIndex(2);
   EXPECT_EQ(w->control("编辑框1").text(), "希望更新");
-  closeThanks();
 }
 
-TEST(ThanksWindow, MusicPlaysPausesRestartsFromTheBeginningAndClosesWithTheWindow) {
+TEST_F(ThanksWindowTest, MusicPlaysPausesRestartsFromTheBeginningAndClosesWithTheWindow) {
   setUpProgram();
   g_supportersText = kThreeSupporters;
   ThanksWindow* w = openThanks();
@@ -126,14 +131,13 @@ TEST(ThanksWindow, MusicPlaysPausesRestartsFromTheBeginningAndClosesWithTheWindo
   EXPECT_EQ(musicMode(kAlias), L"") << "closed with the window";
 }
 
-TEST(ThanksWindow, SwitchedOffBeforeTheMusicArrivesStaysSilent) {
+TEST_F(ThanksWindowTest, SwitchedOffBeforeTheMusicArrivesStaysSilent) {
   setUpProgram();
   g_supportersText = kThreeSupporters;
   ThanksWindow* w = openThanks();
   ASSERT_NE(w, nullptr);
   press(w->control("图片框1"));  // before the fetch can have ended: this thread has not pumped
   EXPECT_FALSE(pumpUntil([] { return musicMode(kAlias) == L"playing"; }, 3000));
-  closeThanks();
 }
 
 // Answers the message box this process shows next with a click on OK, keeping its text.
@@ -165,7 +169,7 @@ class MessageBoxAnswerer {
   std::thread thread_;
 };
 
-TEST(ThanksWindow, AnEmptyListIsReportedAndTheWindowStaysOpen) {
+TEST_F(ThanksWindowTest, AnEmptyListIsReportedAndTheWindowStaysOpen) {
   setUpProgram();
   g_supportersText = "";
   MessageBoxAnswerer answerer;
@@ -173,7 +177,6 @@ TEST(ThanksWindow, AnEmptyListIsReportedAndTheWindowStaysOpen) {
   EXPECT_EQ(answerer.text(), "匹配失败，请检检查正则语句是否有误，数量：0");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->control("超级列表框_鸣谢").itemCount(), 0);
-  closeThanks();
 }
 
 }  // namespace

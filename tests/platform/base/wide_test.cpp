@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/wide.h"
+#include "tests/platform/ui/window_guard.h"
 
 namespace varnock {
 namespace {
@@ -32,12 +33,12 @@ TEST(Wide, ChineseRoundTripsWhateverTheAnsiCodePage) {
 
 TEST(Wide, ChineseTextSurvivesAWindowTextRoundTrip) {
   // A real Win32 round trip: set a window's text from GBK, read it back as GBK.
-  HWND window = CreateWindowExW(0, L"STATIC", toWide("图集下载").c_str(), 0, 0, 0, 10, 10,
-                                HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(window, nullptr);
+  const test::UniqueWindow window(CreateWindowExW(0, L"STATIC", toWide("图集下载").c_str(), 0, 0, 0,
+                                                  10, 10, HWND_MESSAGE, nullptr,
+                                                  GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
   wchar_t buffer[64] = {};
-  GetWindowTextW(window, buffer, 64);
-  DestroyWindow(window);
+  GetWindowTextW(window.get(), buffer, 64);
   EXPECT_EQ(fromWide(buffer), "图集下载");
 }
 

@@ -7,8 +7,10 @@
 
 #include <vector>
 
+#include "platform/base/gdi_owners.h"
 #include "platform/decor/button_decorator.h"
 #include "platform/decor/label_decorator.h"
+#include "tests/platform/ui/window_guard.h"
 
 namespace varnock {
 namespace {
@@ -145,6 +147,9 @@ TEST(LabelDecorator, NegativeInsetIsZero) {
 }
 
 TEST(LabelDecorator, NewTextOrFontIsLaidOutAnewFromTheStart) {
+  // The font outlives the label, which the parent takes with it.
+  const UniqueFont big(
+      CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
   Parent parent;
   HWND label = parent.label(L"短");
   LabelDecorator decorator;
@@ -156,13 +161,10 @@ TEST(LabelDecorator, NewTextOrFontIsLaidOutAnewFromTheStart) {
   capture(label);
   EXPECT_GT(decorator.textRect().width(), shortWidth);
   EXPECT_EQ(decorator.textRect().left, kLabelWidth) << "back at its start place";
-  HFONT big = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   const int before = decorator.textRect().height();
-  SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+  SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), FALSE);
   capture(label);
   EXPECT_GT(decorator.textRect().height(), before) << "measured in the label's new font";
-  DestroyWindow(label);
-  DeleteObject(big);
 }
 
 // A tick draws straight onto the screen from what the last paint prepared; it must show what a
@@ -216,16 +218,22 @@ TEST(Decorators, WhatATickShowsIsWhatAPaintShows) {
 // The text is drawn once and then copied: a new text or font must be drawn anew, so the label
 // looks like one that had them from the start.
 TEST(LabelDecorator, NewTextOrFontShowsLikeALabelThatHadThemFromTheStart) {
+  const UniqueFont font(
+      CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+  HFONT big = font.get();
   Parent parent;
-  HFONT big = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   struct Case {
     const char* name;
     bool newFont;
   } cases[] = {{"new text", false}, {"new font", true}};
   for (const Case& c : cases) {
-    HWND changed = parent.label(L"旧的通知");
+    // Each case's labels go before the next case's take their places.
+    const test::UniqueWindow changedLabel(parent.label(L"旧的通知"));
     // Apart from each other: the screen holds one picture of a place.
-    HWND fresh = parent.label(c.newFont ? L"旧的通知" : L"新的通知文字", 100);
+    const test::UniqueWindow freshLabel(
+        parent.label(c.newFont ? L"旧的通知" : L"新的通知文字", 100));
+    HWND changed = changedLabel.get();
+    HWND fresh = freshLabel.get();
     if (c.newFont) SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
     LabelDecorator changedDecorator;
     LabelDecorator freshDecorator;
@@ -245,10 +253,7 @@ TEST(LabelDecorator, NewTextOrFontShowsLikeALabelThatHadThemFromTheStart) {
     }
     EXPECT_EQ(onScreen(changed), onScreen(fresh)) << c.name;
     EXPECT_EQ(changedDecorator.textRect(), freshDecorator.textRect()) << c.name;
-    DestroyWindow(changed);
-    DestroyWindow(fresh);
   }
-  DeleteObject(big);
 }
 
 TEST(LabelDecorator, HoverPausesAndLeavingResumesWhenAsked) {

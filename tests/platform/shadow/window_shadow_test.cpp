@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appearance/shadow/shadow_geometry.h"
+#include "tests/platform/ui/window_guard.h"
 
 namespace varnock {
 namespace {
@@ -101,7 +102,8 @@ TEST_F(WindowShadowTest, SetsTheShadowWindowAndItsProperties) {
                {false, kDefaultShadowSize, RGB(10, 20, 30)},
                {true, 12, RGB(0, 128, 255)}};
   for (const auto& c : cases) {
-    HWND owner = makeOwner(WS_VISIBLE);
+    test::UniqueWindow ownerWindow(makeOwner(WS_VISIBLE));
+    HWND owner = ownerWindow.get();
     ASSERT_TRUE(c.sizeGiven ? setWindowShadow(owner, c.colour, c.size)
                             : setWindowShadow(owner, c.colour));
     HWND shadow = static_cast<HWND>(prop(owner, L"Halo.WndShadow"));
@@ -123,7 +125,7 @@ TEST_F(WindowShadowTest, SetsTheShadowWindowAndItsProperties) {
     // The shadow never takes clicks or the keyboard from its owner.
     EXPECT_NE(GetActiveWindow(), shadow);
 
-    DestroyWindow(owner);
+    ownerWindow.reset();
     pump(20);
     EXPECT_FALSE(IsWindow(shadow)) << "the shadow goes with its owner";
   }
@@ -175,11 +177,10 @@ TEST_F(WindowShadowTest, SizeZeroOrLessRemovesTheShadowAndRestoresTheProcedure) 
     EXPECT_EQ(g_probeCount, 1);
   }
   // A window that never had a shadow only gets nothing removed.
-  HWND plain = makeOwner(WS_VISIBLE);
-  EXPECT_FALSE(setWindowShadow(plain, RGB(90, 90, 90), 0));
-  EXPECT_EQ(currentProc(plain), &ownerProc);
-  EXPECT_EQ(prop(plain, L"Halo.WndShadow"), nullptr);
-  DestroyWindow(plain);
+  const test::UniqueWindow plain(makeOwner(WS_VISIBLE));
+  EXPECT_FALSE(setWindowShadow(plain.get(), RGB(90, 90, 90), 0));
+  EXPECT_EQ(currentProc(plain.get()), &ownerProc);
+  EXPECT_EQ(prop(plain.get(), L"Halo.WndShadow"), nullptr);
 }
 
 LRESULT CALLBACK laterSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -258,7 +259,8 @@ TEST_F(WindowShadowTest, HiddenWhileTheOwnerIsHiddenMaximisedOrMinimised) {
 }
 
 TEST_F(WindowShadowTest, AHiddenOwnerGetsAHiddenShadowThatAppearsWithIt) {
-  HWND hidden = makeOwner(0, 320, 200, 200, 120);
+  const test::UniqueWindow hiddenOwner(makeOwner(0, 320, 200, 200, 120));
+  HWND hidden = hiddenOwner.get();
   ASSERT_TRUE(setWindowShadow(hidden, RGB(90, 90, 90), 3));
   HWND shadow = shadowWindowOf(hidden);
   ASSERT_TRUE(IsWindow(shadow));
@@ -271,7 +273,6 @@ TEST_F(WindowShadowTest, AHiddenOwnerGetsAHiddenShadowThatAppearsWithIt) {
   EXPECT_EQ(rect.top, 197);
   EXPECT_EQ(rect.right, 523);
   EXPECT_EQ(rect.bottom, 323);
-  DestroyWindow(hidden);
 }
 
 // A 32-bit DIB section selected into a memory DC, to draw the rings into and read them back.

@@ -17,6 +17,7 @@
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
 #include "tests/e2e/harness.h"
+#include "tests/platform/ui/window_guard.h"
 
 namespace varnock::ui {
 namespace {
@@ -204,9 +205,11 @@ TEST_F(DesktopServicesTest, FileDialogsGiveTheConfirmedFullPath) {
 }
 
 TEST_F(DesktopServicesTest, KeyChordTypesIntoTheFocusedWindow) {
-  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 30, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(edit, nullptr);
+  const test::UniqueWindow window(CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 100, 100,
+                                                  200, 30, nullptr, nullptr,
+                                                  GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
+  HWND edit = window.get();
   SetForegroundWindow(edit);
   SetFocus(edit);
   ASSERT_TRUE(sendKeyChord({VK_SHIFT, 'V'}));
@@ -218,7 +221,6 @@ TEST_F(DesktopServicesTest, KeyChordTypesIntoTheFocusedWindow) {
   wchar_t text[16] = {};
   GetWindowTextW(edit, text, 16);
   EXPECT_STREQ(text, L"Vn");
-  DestroyWindow(edit);
 }
 
 TEST_F(DesktopServicesTest, ScreenAndPointer) {

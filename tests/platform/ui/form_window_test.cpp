@@ -20,6 +20,7 @@
 #include "platform/ui/roll_menu_layout.h"
 #include "platform/ui/window.h"
 #include "tests/e2e/harness.h"
+#include "tests/platform/ui/window_guard.h"
 
 namespace varnock::ui {
 namespace {
@@ -548,11 +549,9 @@ TEST_F(FormWindowTest, OpenOnceRestoresOrActivatesTheOpenWindow) {
   first->destroy();
   EXPECT_EQ(slot.live(), nullptr);
   processPendingMessages();  // the framework deletes the closed window's object
-  Window* second = slot.open(factory);
-  ASSERT_NE(second, nullptr);
+  const test::WindowGuard second(slot.open(factory));
+  ASSERT_TRUE(second);
   EXPECT_EQ(made, 2);
-  second->destroy();
-  processPendingMessages();
 }
 
 TEST_F(FormWindowTest, HotKeyIsRegisteredOnceAndReleasedWithItsWindow) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/platform/ui/window_guard.h"
 #include "text/codepage.h"
 
 namespace varnock {
@@ -248,9 +249,10 @@ TEST(WebRequestEvents, PendingWindowMessagesRunDuringTheRequest) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"VarnockRequestTestWindow";
   ASSERT_NE(RegisterClassW(&windowClass), 0);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, windowClass.hInstance, nullptr);
-  ASSERT_NE(window, nullptr);
+  test::UniqueWindow owned(CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0,
+                                           HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr));
+  ASSERT_TRUE(owned);
+  HWND window = owned.get();
 
   NestedRequest nested;
   ASSERT_TRUE(PostMessageW(window, kStartNested, 0, reinterpret_cast<LPARAM>(&nested)));
@@ -269,7 +271,7 @@ TEST(WebRequestEvents, PendingWindowMessagesRunDuringTheRequest) {
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(message.wParam, 7u);
 
-  DestroyWindow(window);
+  owned.reset();
   UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
 }
 

@@ -20,8 +20,8 @@ namespace {
 TEST(AmountWindow, ConvertsAsTheUserTypesAndCopies) {
   test::startFramework();
   openAmountWindow();
-  ui::Window* window = test::findWindow(L"AmountWindow");
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(test::findWindow(L"AmountWindow"));
+  ASSERT_TRUE(window);
 
   test::type(window->control("编辑框1"), "1234.5");
   EXPECT_EQ(window->control("编辑框2").text(), "壹仟贰佰叁拾肆元伍角整");
@@ -48,8 +48,6 @@ TEST(AmountWindow, ConvertsAsTheUserTypesAndCopies) {
   ui::setClipboardText("before");
   test::click(window->control("按钮1"));
   EXPECT_EQ(ui::clipboardText(), "before");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 // The visible tip of the window's thread, owned by `owner`; null while none shows.
@@ -77,8 +75,8 @@ std::string tipText(HWND tip, HWND owner, HWND control) {
 TEST(AmountWindow, ThePointerOnTheResultShowsItWhole) {
   test::startFramework();
   openAmountWindow();
-  ui::Window* window = test::findWindow(L"AmountWindow");
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(test::findWindow(L"AmountWindow"));
+  ASSERT_TRUE(window);
   test::pumpFor(500);  // X maps the window a moment after Win32 shows it
   const char* longest = "负玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
   test::type(window->control("编辑框1"), "-9,999,999,999,999.99");
@@ -95,8 +93,6 @@ TEST(AmountWindow, ThePointerOnTheResultShowsItWhole) {
   EXPECT_EQ(tipText(shownTip(window->handle()), window->handle(), result.handle()),
             "不是金额，请输入数字");
   e2e::moveMouse(box.left - 60, box.bottom + 80);
-  window->destroy();
-  test::pumpFor(100);
 }
 
 }  // namespace

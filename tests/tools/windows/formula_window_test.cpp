@@ -40,8 +40,8 @@ std::vector<Step> clickThrough(ui::Control& button, std::vector<Step> steps) {
 }
 
 TEST(FormulaWindow, TokensAreInsertedInEditModeOnly) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   EXPECT_EQ(window->control("透明标签_状态").text(), "编辑模式！");
   EXPECT_FALSE(window->control("按钮1").enabled());
 
@@ -72,13 +72,11 @@ TEST(FormulaWindow, TokensAreInsertedInEditModeOnly) {
   test::click(window->control("单选框1"));
   EXPECT_FALSE(window->control("按钮1").enabled());
   EXPECT_EQ(window->control("透明标签_状态").text(), "编辑模式！");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(FormulaWindow, CopyToABusyClipboardSaysSo) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   test::click(window->control("单选框2"));
   window->control("编辑框7").setText("1+1");
   test::click(window->control("按钮1"));
@@ -107,13 +105,11 @@ TEST(FormulaWindow, CopyToABusyClipboardSaysSo) {
   WaitForSingleObject(holder.hProcess, 10000);
   CloseHandle(holder.hProcess);
   EXPECT_EQ(window->control("透明标签_状态").text(), "复制失败！剪贴板正被其他程序占用。");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(FormulaWindow, SaveAndOpenRoundTripTheTemplateBytes) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   const std::string folder = templateFolder();
   const std::string formula = "({参数一}+0.5)*{参数二}\r\n墙长×高\r\n";
   window->control("编辑框7").setText(formula);
@@ -125,13 +121,11 @@ TEST(FormulaWindow, SaveAndOpenRoundTripTheTemplateBytes) {
   window->control("编辑框7").setText("");
   clickThrough(window->control("按钮2"), {{Step::Kind::FileDialog, folder + "砖墙.txt"}});
   EXPECT_EQ(window->control("编辑框7").text(), formula);
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(FormulaWindow, CancelledDialogsChangeNothing) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   const std::string folder = templateFolder();
   window->control("编辑框7").setText("{参数一}*2");
   const auto before = test::fileNames(folder);
@@ -141,13 +135,11 @@ TEST(FormulaWindow, CancelledDialogsChangeNothing) {
   clickThrough(window->control("按钮4"), {{Step::Kind::FileDialog, ""}});
   EXPECT_EQ(test::fileNames(folder), before);
   EXPECT_EQ(window->control("编辑框7").text(), "{参数一}*2");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(FormulaWindow, SaveAsksBeforeReplacingTheFileItWrites) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   const std::string folder = templateFolder();
   const std::string written = folder + "覆盖.txt";
   ASSERT_TRUE(writeFile(written, "旧模板"));
@@ -161,13 +153,11 @@ TEST(FormulaWindow, SaveAsksBeforeReplacingTheFileItWrites) {
   clickThrough(window->control("按钮4"),
                {{Step::Kind::FileDialog, folder + "覆盖"}, {Step::Kind::MessageBox, "", IDYES}});
   EXPECT_EQ(readFile(written), "新模板");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(FormulaWindow, UnreadableTemplateKeepsTheTextAndNamesTheFile) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   const std::string path = templateFolder() + "锁定.txt";
   ASSERT_TRUE(writeFile(path, "9*9"));
   // Held open without sharing, as an editor that locks its file does: reading it fails.
@@ -180,13 +170,11 @@ TEST(FormulaWindow, UnreadableTemplateKeepsTheTextAndNamesTheFile) {
   CloseHandle(lock);
   EXPECT_NE(steps[1].seenText.find(path), std::string::npos) << steps[1].seenText;
   EXPECT_EQ(window->control("编辑框7").text(), "1+2");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(FormulaWindow, FailedSaveNamesTheFile) {
-  ui::Window* window = openFormula();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
   const std::string folder = templateFolder();
   // A folder where the file would go: the write cannot succeed.
   ASSERT_TRUE(test::makeFolder(folder + "占用.txt"));
@@ -195,8 +183,6 @@ TEST(FormulaWindow, FailedSaveNamesTheFile) {
                                                        {Step::Kind::MessageBox, "", IDOK}});
   EXPECT_NE(steps[1].seenText.find(folder + "占用.txt"), std::string::npos) << steps[1].seenText;
   test::removeFolder(folder + "占用.txt");
-  window->destroy();
-  test::pumpFor(100);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ Places placesOf(ui::Window& window) {
 }
 
 TEST(NotepadWindow, ControlsFollowTheWindowSize) {
-  ui::Window* window = openNotepad();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openNotepad());
+  ASSERT_TRUE(window);
   ASSERT_EQ(window->width(), 342);
   ASSERT_EQ(window->height(), 396);
   EXPECT_EQ(placesOf(*window), (Places{324, 306, 316, 262, 316}));
@@ -42,25 +42,21 @@ TEST(NotepadWindow, ControlsFollowTheWindowSize) {
   EXPECT_EQ(placesOf(*window), (Places{482, 510, 520, 420, 520}));
   EXPECT_EQ(window->control("选择框1").left(), 8);
   EXPECT_EQ(window->control("编辑框1").left(), 0);
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(NotepadWindow, CheckBoxSwitchesAlwaysOnTop) {
-  ui::Window* window = openNotepad();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openNotepad());
+  ASSERT_TRUE(window);
   EXPECT_TRUE(window->topmost());
   test::click(window->control("选择框1"));
   EXPECT_FALSE(window->topmost());
   test::click(window->control("选择框1"));
   EXPECT_TRUE(window->topmost());
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(NotepadWindow, WriteOutPutsTheExactNotesOnTheDesktop) {
-  ui::Window* window = openNotepad();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openNotepad());
+  ASSERT_TRUE(window);
   const std::string desktop = desktopFolder();
   ASSERT_FALSE(desktop.empty());
   const std::string notes = "墙长 3.6\r\n墙高 2.8\r\n\r\n合计：10.08";
@@ -81,13 +77,11 @@ TEST(NotepadWindow, WriteOutPutsTheExactNotesOnTheDesktop) {
   EXPECT_TRUE(added[0] == earliest || added[0] == latest) << added[0];
   EXPECT_EQ(textFromBytes(readFile(desktop + added[0])), notes);
   test::removeFile(desktop + added[0]);
-  window->destroy();
-  test::pumpFor(100);
 }
 
 TEST(NotepadWindow, FailedWriteOutNamesTheFile) {
-  ui::Window* window = openNotepad();
-  ASSERT_NE(window, nullptr);
+  test::WindowGuard window(openNotepad());
+  ASSERT_TRUE(window);
   const std::string desktop = desktopFolder();
   window->control("编辑框1").setText("x");
   // Folders named like the files of the next seconds stand where the file would go.
@@ -116,8 +110,6 @@ TEST(NotepadWindow, FailedWriteOutNamesTheFile) {
   for (const std::string& path : blockers) {
     test::removeFolder(path);
   }
-  window->destroy();
-  test::pumpFor(100);
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ bool f1IsFree() {
 
 TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   test::startFramework();
-  PickBoxWindow* pickBox = openPickBox();
-  ASSERT_NE(pickBox, nullptr);
+  test::WindowGuard pickBox(openPickBox());
+  ASSERT_TRUE(pickBox);
   ASSERT_NE(pickBox->hotKeyId(), 0);
   EXPECT_FALSE(f1IsFree()) << "F1 belongs to the pick box while it is open";
 
@@ -107,46 +107,43 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   test::click(pickBox->control("按钮3"));
   EXPECT_EQ(ui::clipboardText(), "2.5+2.5/3.14/1234.5/()/[]");
 
-  pickBox->destroy();
-  test::pumpFor(200);
+  pickBox.close();
+  test::pumpFor(100);
   EXPECT_EQ(test::findWindow(L"PickBoxWindow"), nullptr);
   EXPECT_TRUE(f1IsFree()) << "closing the pick box releases F1";
 
   // A new opening starts afresh and registers F1 again.
-  PickBoxWindow* reopened = openPickBox();
-  ASSERT_NE(reopened, nullptr);
+  test::WindowGuard reopened(openPickBox());
+  ASSERT_TRUE(reopened);
   EXPECT_NE(reopened->hotKeyId(), 0);
   EXPECT_EQ(reopened->control("编辑框1").text(), "");
   EXPECT_TRUE(reopened->control("选择框1").checked());
   ASSERT_TRUE(pressF1In(L"1234"));
   EXPECT_EQ(reopened->control("编辑框1").text(), "1.23+");
-  reopened->destroy();
-  test::pumpFor(100);
 }
 
 // A second F1 while the first pick still waits for its copy is picked after it.
 TEST(PickBoxWindow, F1PressedDuringAPickIsPickedAfterIt) {
   test::startFramework();
-  PickBoxWindow* pickBox = openPickBox();
-  ASSERT_NE(pickBox, nullptr);
+  test::WindowGuard pickBox(openPickBox());
+  ASSERT_TRUE(pickBox);
   ASSERT_TRUE(pressF1In(L"1500", 2));
   EXPECT_EQ(pickBox->control("编辑框1").text(), "1.5+1.5+");
   EXPECT_EQ(ui::clipboardText(), "");
-  pickBox->destroy();
-  test::pumpFor(100);
 }
 
 TEST(PickBoxWindow, F1TakenByAnotherProgramLeavesTheButtonsWorking) {
   test::startFramework();
   ASSERT_TRUE(RegisterHotKey(nullptr, 0x7002, 0, VK_F1));
-  PickBoxWindow* pickBox = openPickBox();
-  ASSERT_NE(pickBox, nullptr);
+  // Given back however the test ends, after the pick box is closed.
+  struct HotKeyHeld {
+    ~HotKeyHeld() { UnregisterHotKey(nullptr, 0x7002); }
+  } heldF1;
+  test::WindowGuard pickBox(openPickBox());
+  ASSERT_TRUE(pickBox);
   EXPECT_EQ(pickBox->hotKeyId(), 0);
   test::click(pickBox->control("按钮1"));
   EXPECT_EQ(pickBox->control("编辑框1").text(), "()+");
-  pickBox->destroy();
-  UnregisterHotKey(nullptr, 0x7002);
-  test::pumpFor(100);
 }
 
 }  // namespace

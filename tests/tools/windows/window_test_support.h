@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/window.h"
+#include "tests/platform/ui/window_guard.h"
 
 namespace varnock::test {
 
