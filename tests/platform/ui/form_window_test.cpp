@@ -226,6 +226,7 @@ TEST_F(FormWindowTest, AControlNameTheFormLacksIsShownOnceAndGivesAnInertControl
 }
 #endif
 
+#ifdef VARNOCK_CHECKED_CONTROL_NAMES
 // A call that the control's kind does not take stops a checked build like an unknown name.
 // (A progress bar's setter on a roll-down menu, say, would otherwise do nothing unnoticed.)
 TEST_F(FormWindowTest, ACallTheControlsKindDoesNotTakeStopsTheProgram) {
@@ -258,6 +259,33 @@ TEST_F(FormWindowTest, ACallTheControlsKindDoesNotTakeStopsTheProgram) {
     EXPECT_DEATH(c.call(control), c.report) << c.control;
   }
 }
+#else
+// The shipped program shows a call that the control's kind does not take once, does nothing for
+// it, and goes on.
+TEST_F(FormWindowTest, ACallTheControlsKindDoesNotTakeIsShownOnceAndDoesNothing) {
+  Window window(sampleForm());
+  ASSERT_TRUE(window.create());
+  ShowWindow(window.handle(), SW_SHOW);
+  Control& menu = window.control("卷帘式菜单1");
+
+  UserAtTheBox user;
+  menu.setProgress(50);
+  const auto [shown, pressed] = user.answered();
+  EXPECT_EQ(shown, "程序内部错误：窗口 SampleWindow 的控件“卷帘式菜单1”不支持 setProgress。");
+  EXPECT_TRUE(pressed) << "a click on OK closes the box";
+
+  // Once per call: the same call again shows nothing, and the getter answers 0 after its box.
+  menu.setProgress(60);
+  EXPECT_EQ(e2e::findMessageBox(GetCurrentProcessId(), L"信息："), nullptr);
+  UserAtTheBox second;
+  EXPECT_EQ(menu.progress(), 0);
+  EXPECT_EQ(second.answered().first,
+            "程序内部错误：窗口 SampleWindow 的控件“卷帘式菜单1”不支持 progress。");
+
+  // The menu itself is untouched: its own calls still answer.
+  EXPECT_EQ(menu.currentItem(), -1);
+}
+#endif
 
 TEST_F(FormWindowTest, NotificationsReachTheTypedHandlers) {
   Window window(sampleForm());
