@@ -49,9 +49,11 @@ inline bool literalAt(const char16_t* s, const Literal& lit) {
 }  // namespace detail
 
 // The first place q >= from where lit stands whole before limit, or -1. scanned grows by the
-// units the scan passed and compared.
-inline std::ptrdiff_t findLiteral(const char16_t* s, std::ptrdiff_t from, std::ptrdiff_t limit,
-                                  const Literal& lit, std::uint64_t& scanned) {
+// units the scan passed and compared. Always inlined: the 32-bit build would otherwise call it,
+// passing its arguments on the stack, for every hop between two nearby literals.
+[[gnu::always_inline]] inline std::ptrdiff_t findLiteral(const char16_t* s, std::ptrdiff_t from,
+                                                         std::ptrdiff_t limit, const Literal& lit,
+                                                         std::uint64_t& scanned) {
   using Pos = std::ptrdiff_t;
   const Pos len = static_cast<Pos>(lit.text.size());
   const Pos pivot = static_cast<Pos>(lit.pivot);
