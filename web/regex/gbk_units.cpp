@@ -126,6 +126,17 @@ void GbkUnits::index(bool lastAlone) {
   }
 }
 
+void GbkUnits::toByteOffsets(std::vector<Span>& spans) const {
+  // The index read through locals: stores into the spans cannot move it.
+  const std::uint32_t* wide = wide_.data();
+  const std::uint32_t* marks = marks_.data();
+  for (Span& s : spans) {
+    if (!s.matched()) continue;
+    s.start = byteOffset(wide, marks, static_cast<size_t>(s.start));
+    s.end = byteOffset(wide, marks, static_cast<size_t>(s.end));
+  }
+}
+
 GbkUnitsLease::GbkUnitsLease() : units_(Spare<GbkUnits>::take()) {}
 
 GbkUnitsLease::~GbkUnitsLease() { Spare<GbkUnits>::give(std::move(units_), kKeptUnits); }

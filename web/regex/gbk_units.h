@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "web/regex/regex.h"
+
 namespace varnock::regex {
 
 // The bits set in x, without the library call that targets lacking a population-count
@@ -31,11 +33,10 @@ class GbkUnits {
   std::u16string_view units() const { return {units_.data(), count_}; }
 
   // Where the character of unit i starts in the text; i == units().size() gives its length.
-  std::uint32_t byteOffset(size_t i) const {
-    const size_t block = i / kBlock;
-    const std::uint32_t before = wide_[block] & ((std::uint32_t{1} << (i % kBlock)) - 1);
-    return marks_[block] + static_cast<std::uint32_t>(i % kBlock) + countBits(before);
-  }
+  std::uint32_t byteOffset(size_t i) const { return byteOffset(wide_.data(), marks_.data(), i); }
+
+  // Turns spans of units into spans of bytes; spans that took no part stay as they are.
+  void toByteOffsets(std::vector<Span>& spans) const;
 
   // For regex::Spare: the units the buffers hold, and forgetting the text (not the buffers).
   size_t capacity() const { return units_.size(); }
@@ -46,6 +47,11 @@ class GbkUnits {
   static constexpr size_t kBlock = 32;
 
   void index(bool lastAlone);
+  static std::uint32_t byteOffset(const std::uint32_t* wide, const std::uint32_t* marks, size_t i) {
+    const size_t block = i / kBlock;
+    const std::uint32_t before = wide[block] & ((std::uint32_t{1} << (i % kBlock)) - 1);
+    return marks[block] + static_cast<std::uint32_t>(i % kBlock) + countBits(before);
+  }
 
   std::vector<char16_t> units_;
   size_t count_ = 0;

@@ -68,11 +68,7 @@ bool RegexMatcher::search(const Text& pattern, const Text& subject, bool caseSen
   if (!found.complete) return false;
   auto collection = std::make_shared<Collection>();
   collection->matches = std::move(found.matches);
-  for (regex::Span& s : collection->matches.allSpans()) {
-    if (!s.matched()) continue;
-    s.start = units->byteOffset(static_cast<size_t>(s.start));
-    s.end = units->byteOffset(static_cast<size_t>(s.end));
-  }
+  units->toByteOffsets(collection->matches.allSpans());
   collection_ = std::move(collection);
   return true;
 }
