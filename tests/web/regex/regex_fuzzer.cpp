@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "web/regex/regex.h"
+#include "web/regex/regex_chain.h"
+#include "web/regex/regex_compiler.h"
 #include "web/regex/regex_matcher.h"
+#include "web/regex/regex_parser.h"
+#include "web/regex/regex_vm.h"
 
 namespace {
 
@@ -29,6 +34,31 @@ constexpr std::uint64_t kSteps = 2'000'000;
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+// A pattern searched literal by literal gives, match for match, what the backtracking machine
+// gives for the same program (as far as the machine gets within its bound).
+void checkChainAgainstMachine(const std::u16string& pattern, const varnock::regex::Options& options,
+                              const std::u16string& subject) {
+  using namespace varnock::regex;
+  Tree tree;
+  if (!parsePattern(pattern, options.ignoreCase, tree)) return;
+  Program program;
+  compileTree(std::move(tree), options.ignoreCase, options.multiline, program);
+  if (!program.chained) return;
+  // The machine may need far more work than the chain: a bound that keeps the fuzzer fast.
+  ChainSearch chain(program, subject, kSteps);
+  Machine machine(program, subject, kSteps / 20);
+  std::vector<Span> ours(program.groupCount + 1), theirs(program.groupCount + 1);
+  for (std::ptrdiff_t from = 0; from <= static_cast<std::ptrdiff_t>(subject.size());) {
+    const Outcome expected = machine.search(from, theirs.data());
+    if (expected == Outcome::TooComplex) return;
+    check(chain.search(from, ours.data()) == expected);
+    if (expected == Outcome::NotFound) return;
+    for (size_t g = 0; g < ours.size(); ++g)
+      check(ours[g].start == theirs[g].start && ours[g].end == theirs[g].end);
+    from = ours[0].end;  // chains never match the empty text
+  }
 }
 
 }  // namespace
@@ -69,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     std::u16string replaced;
     if (switches & 8) (void)re.replace(subject, u"[$1$&$`$'$$]", replaced);
+    checkChainAgainstMachine(pattern, options, subject);
   }
 
   // The matcher over the same bytes read as GBK.
