@@ -3,7 +3,8 @@
 #   scripts/tour.sh SCREENS_DIR
 # Called by run.sh on a virtual display once the program is up. Drives the program with the
 # real mouse (xdotool) at the places of the toolbar's form, and after each step waits for what
-# the step shows (a window, a place) and for the screen to stop changing.
+# the step shows (a window, a place) and for the screen to stop changing. Exits non-zero when a
+# view does not come; at once when the toolbar does not.
 set -uo pipefail
 screens="${1:?usage: tour.sh SCREENS_DIR}"
 mkdir -p "$screens"
@@ -30,13 +31,19 @@ settled() {
 }
 
 # Saves the screen once the check given after the name (if any) holds and the screen is still.
+# A view that does not come is named, not saved: no screenshot shows what did not happen.
+missed=0
 shoot() {
-  local file="$screens/$1.png"
+  local name=$1
   shift
-  if [ $# -gt 0 ]; then wait_for 20 "$@" || echo "  (tour: gave up waiting for: $*)"; fi
+  if [ $# -gt 0 ] && ! wait_for 20 "$@"; then
+    echo "  tour: $name did not come (waited for: $*)"
+    missed=$((missed + 1))
+    return 1
+  fi
   last_sum=
   wait_for 10 settled
-  import -display "$DISPLAY" -window root "$file" 2>/dev/null && echo "  $file"
+  import -display "$DISPLAY" -window root "$screens/$name.png" 2>/dev/null && echo "  $screens/$name.png"
 }
 
 screen_width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1]; exit }')
@@ -110,7 +117,10 @@ drag_toolbar_to() {
   xdotool mouseup 1
 }
 
-enter_through_launcher || echo "  (tour: the toolbar did not come)"
+if ! enter_through_launcher; then
+  echo "  tour: the toolbar did not come (\"进入\" pressed on the launcher for 60 s); no further views"
+  exit 1
+fi
 away
 # Docking and the tray come first: under wine, once a button of the toolbar has been clicked,
 # a managing window manager keeps part of it on the screen and places it on restore.
@@ -152,3 +162,4 @@ click_at 100 352
 last_sum=
 wait_for 10 settled
 click_at 60 139; away; shoot 12-pending-window pending_window
+[ "$missed" -eq 0 ]
