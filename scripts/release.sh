@@ -109,7 +109,7 @@ echo "release: contact $contact_email"
 "$root/scripts/setup.sh" || exit 1
 build_dir=$(realpath -m "$build_dir")
 mkdir -p "$build_dir" || fail "cannot make $build_dir"
-cd "$root"
+cd "$root" || exit 1
 cmake --preset release -B "$build_dir" \
   -DServiceBaseUrl="$service_url" -DAtlasSiteBaseUrl="$atlas_url" \
   -DConnectivityProbeUrl="$probe_url" -DContactEmail="$contact_email" >"$build_dir/configure.log" 2>&1 \

@@ -6,7 +6,7 @@
 # toolbar (and, on a virtual display, when a view of the tour does not come).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
+cd "$root" || exit 1
 "$root/scripts/setup.sh" || exit 1
 jobs=$(nproc)
 
@@ -86,7 +86,7 @@ echo "run: the demo atlas site on http://127.0.0.1:$VARNOCK_ATLAS_PORT, try sear
 
 wine_session_start "$run_dir"
 echo "run: wine's output in $run_dir/wine.log"
-cd "$release"
+cd "$release" || fail "cannot enter $release"
 
 # The toolbar (the program's 200 x 422 window) is on the screen.
 toolbar_shown() {
@@ -114,7 +114,7 @@ not_reached() {
 
 "$wine_program" ./Varnock.exe >"$run_dir/wine.log" 2>&1 &
 program=$!
-pids+=($program)
+pids+=("$program")
 
 if [ -n "$interactive" ]; then
   echo "run: Varnock.exe on $DISPLAY (close it, or choose 退出 in its tray menu, to end)"

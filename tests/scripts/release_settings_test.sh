@@ -55,7 +55,7 @@ for row in "${cases[@]}"; do
     args+=("$name" "${good[$name]}")
   done
   [ "$value" = "-" ] || args+=("$option" "$value")
-  [ -n "$more" ] && args+=($more)
+  [ -n "$more" ] && args+=("$more")
   output=$("$release" "${args[@]}" --check-only 2>&1)
   code=$?
   if [ "$answer" = refuses ]; then
