@@ -12,6 +12,8 @@
 #include "appearance/skin/contrast.h"
 #include "appearance/skin/skin_format.h"
 #include "platform/skinlib/backdrop.h"
+#include "platform/skinlib/face.h"
+#include "platform/skinlib/frame.h"
 #include "platform/skinlib/skin_state.h"
 #include "platform/skinlib/system_colours.h"
 
@@ -93,13 +95,6 @@ Kind kindOf(HWND window) {
 
 COLORREF colour(ColourRole role) { return skinColour(role); }
 
-COLORREF mix(COLORREF from, COLORREF to, int percent) {
-  const int r = GetRValue(from) + (GetRValue(to) - GetRValue(from)) * percent / 100;
-  const int g = GetGValue(from) + (GetGValue(to) - GetGValue(from)) * percent / 100;
-  const int b = GetBValue(from) + (GetBValue(to) - GetBValue(from)) * percent / 100;
-  return RGB(r, g, b);
-}
-
 void colourListView(HWND window) {
   SendMessageW(window, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour(kControlBack)));
   SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(colour(kControlBack)));
@@ -134,7 +129,7 @@ void paintPushButton(HWND button, HDC dc) {
   const bool focused = GetFocus() == button;
   // Mnemonics and the focus rectangle show as the window's keyboard cues say (Alt shows both).
   const LRESULT cues = SendMessageW(button, WM_QUERYUISTATE, 0, 0);
-  const COLORREF face = !enabled  ? mix(colour(kButtonFace), colour(kWindowBack), 50)
+  const COLORREF face = !enabled  ? mixColours(colour(kButtonFace), colour(kWindowBack), 50)
                         : pressed ? colour(kButtonPressed)
                         : hot     ? colour(kButtonHot)
                                   : colour(kButtonFace);
@@ -146,14 +141,7 @@ void paintPushButton(HWND button, HDC dc) {
   const int radius = skin.look.cornerRadius * 2;
   const UniqueRegion faceRegion(CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius));
   SelectClipRgn(dc, faceRegion.get());
-  const COLORREF top = mix(face, RGB(255, 255, 255), pressed ? 0 : skin.look.faceLightPercent);
-  // One band a row, filled with the DC's own brush: no brush is made for a row.
-  const HBRUSH bandBrush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
-  for (int y = 0; y < height; ++y) {
-    SetDCBrushColor(dc, mix(top, face, height > 1 ? y * 100 / (height - 1) : 100));
-    RECT line = {0, y, width, y + 1};
-    FillRect(dc, &line, bandBrush);
-  }
+  paintFace(dc, rect, face, pressed ? 0 : skin.look.faceLightPercent);
   SelectClipRgn(dc, nullptr);
 
   if (skin.look.borderWidth > 0) {
@@ -256,11 +244,18 @@ LRESULT CALLBACK skinProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   const Kind kind = static_cast<Kind>(kindValue);
   if (message == WM_NCDESTROY) {
     RemovePropW(window, kHotProperty);
+    forgetFrame(window);
     RemoveWindowSubclass(window, skinProc, kSubclassId);
     return DefSubclassProc(window, message, wParam, lParam);
   }
   if (!skinState().attached) {
     return DefSubclassProc(window, message, wParam, lParam);
+  }
+  if (kind == Kind::plain) {
+    LRESULT result = 0;
+    if (frameMessage(window, message, wParam, lParam, result)) {
+      return result;
+    }
   }
   switch (message) {
     case WM_ERASEBKGND:
@@ -364,6 +359,9 @@ BOOL CALLBACK skinChild(HWND window, LPARAM) {
 
 BOOL CALLBACK skinTopLevel(HWND window, LPARAM) {
   skinWindow(window);
+  if (kindOf(window) == Kind::plain) {
+    takeFrame(window);
+  }
   EnumChildWindows(window, skinChild, 0);
   RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
   return TRUE;
@@ -386,6 +384,7 @@ BOOL CALLBACK unskinChild(HWND window, LPARAM) {
 }
 
 BOOL CALLBACK unskinTopLevel(HWND window, LPARAM) {
+  giveBackFrame(window);
   unskinChild(window, 0);
   EnumChildWindows(window, unskinChild, 0);
   RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);

@@ -16,6 +16,7 @@ struct SkinState {
   HHOOK hook = nullptr;
   UniqueBrush windowBrush;
   UniqueBrush controlBrush;
+  UniqueFont captionFont;  // made when a title bar is first drawn
   // Brushes of earlier skins: the program may still hold one it got from GetSysColorBrush or a
   // WM_CTLCOLOR* answer, so they live until the library detaches (the oldest goes once more
   // than kRetiredBrushes have been replaced).
@@ -30,5 +31,13 @@ void endSkinState();
 SkinState& skinState();
 
 inline COLORREF skinColour(skinformat::ColourRole role) { return skinState().look.colours[role]; }
+
+// `percent` of the way from one colour to the other.
+inline COLORREF mixColours(COLORREF from, COLORREF to, int percent) {
+  const int r = GetRValue(from) + (GetRValue(to) - GetRValue(from)) * percent / 100;
+  const int g = GetGValue(from) + (GetGValue(to) - GetGValue(from)) * percent / 100;
+  const int b = GetBValue(from) + (GetBValue(to) - GetBValue(from)) * percent / 100;
+  return RGB(r, g, b);
+}
 
 }  // namespace varnock::skinlib
