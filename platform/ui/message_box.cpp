@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/base/wide.h"
+#include "platform/ui/message_box_fit.h"
 
 namespace varnock::ui {
 
@@ -55,6 +56,7 @@ int messageBox(std::string_view text, const MessageOptions& options) {
   // A box owned by no window gives the activation to no window when it closes: the window the
   // user worked in gets it back, so that the keyboard goes on there.
   HWND active = GetActiveWindow();
+  const MessageBoxTitleFit fit;
   const int pressed =
       MessageBoxW(options.owner, toWide(text).c_str(), toWide(title).c_str(), flags);
   if (!options.owner && active && IsWindow(active) && IsWindowVisible(active) &&

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/base/wide.h"
 #include "platform/skinlib/skin_library_image.h"
+#include "platform/ui/message_box.h"
 #include "tests/platform/skin/skin_test_support.h"
 
 namespace varnock {
@@ -204,6 +207,105 @@ TEST_F(SkinLibraryTest, CaptionButtonsMinimiseAndCloseUnderARealClick) {
     EXPECT_TRUE(done);
   }
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
+// First and last column (window coordinates) where the title bar shows something on its own
+// colour, left of `right`.
+struct Span {
+  int first = -1;
+  int last = -1;
+  int width() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+Span titleSpan(HWND window, int right) {
+  const TitleBar bar = titleBarOf(window);
+  const Pixels pixels = shownPixels(window, true);
+  const int border = bar.top - bar.window.top;
+  Span span;
+  for (int y = border + 1; y < bar.bottom - bar.window.top - 1; ++y) {
+    const COLORREF back = pixels.at(border + 1, y);
+    for (int x = border + 1; x < right; ++x) {
+      if (distance(pixels.at(x, y), back) > 90) {
+        span.first = span.first < 0 ? x : std::min(span.first, x);
+        span.last = std::max(span.last, x);
+      }
+    }
+  }
+  return span;
+}
+
+// The title in the title bar's font, black on white, as wide as it is when drawn whole.
+Span wholeTitleSpan(const std::wstring& title) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 40);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all = {0, 0, 1000, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &all,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  Span span;
+  for (int x = 0; x < 1000; ++x) {
+    for (int y = 0; y < 40; ++y) {
+      if (distance(GetPixel(dc, x, y), RGB(255, 255, 255)) > 90) {
+        span.first = span.first < 0 ? x : span.first;
+        span.last = x;
+      }
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  return span;
+}
+
+struct BoxTitle {
+  std::wstring title;
+  int ticksShown = 0;
+  Span shown;
+  bool seen = false;
+} g_boxTitle;
+
+void CALLBACK readBoxTitle(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowW(L"#32770", g_boxTitle.title.c_str());
+  // Read once the box has stood on the screen for a few ticks: wine gives a window the surface
+  // that is drawn on and read back a moment after it is shown.
+  if (box == nullptr || !IsWindowVisible(box) || ++g_boxTitle.ticksShown < 4) {
+    return;
+  }
+  KillTimer(nullptr, timer);
+  RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  int closeLeft = titleBarOf(box).window.right;
+  for (const ButtonRun& run : buttonRuns(box)) {
+    closeLeft = std::min(closeLeft, run.left);
+  }
+  g_boxTitle.shown = titleSpan(box, closeLeft - titleBarOf(box).window.left);
+  g_boxTitle.seen = true;
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+// The update prompt of a release with a long name: its title shows whole in the skin's title
+// bar, however short the question and its buttons are.
+TEST_F(SkinLibraryTest, AMessageBoxShowsItsWholeTitle) {
+  ASSERT_EQ(attachSkin(8, 2), 1);
+  const std::string title = "新版本：1.2（修正了计算器的四舍五入和图集下载的续传）";
+  g_boxTitle = BoxTitle{toWide(title)};
+  SetTimer(nullptr, 0, 50, readBoxTitle);
+  ui::MessageOptions options;
+  options.title = title;
+  EXPECT_EQ(ui::messageBox("是否更新？", options), ui::kAnswerOk);
+  ASSERT_TRUE(g_boxTitle.seen);
+  const Span whole = wholeTitleSpan(g_boxTitle.title);
+  EXPECT_LE(std::abs(g_boxTitle.shown.width() - whole.width()), 2)
+      << "shown " << g_boxTitle.shown.width() << " pixels wide, whole " << whole.width();
 }
 
 TEST_F(SkinLibraryTest, UnmappingTheLibraryHandsTheTitleBarBack) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,100 @@ TEST_F(DesktopServicesTest, MessageBoxWithoutTitleIsTitledInformation) {
   EXPECT_EQ(messageBox("未连接网络或网络不稳定，即将关闭！"), kAnswerOk);
   presser.join();
   EXPECT_TRUE(found);
+}
+
+// What the presser thread saw of a message box.
+struct BoxSeen {
+  int width = 0;         // outer width
+  int titleWidth = 0;    // the title's text in the title bar's font
+  int buttonsLeft = 0;   // room left of the leftmost button, client coordinates
+  int buttonsRight = 0;  // room right of the rightmost one
+  bool clicked = false;
+};
+
+int titleTextWidth(HWND box) {
+  wchar_t title[256];
+  const int length = GetWindowTextW(box, title, 256);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, title, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
+void sendMouse(DWORD flags, int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+// Once the box titled `title` shows, measures it and clicks its button `buttonId` at the
+// button's middle with the real mouse.
+std::thread measureAndClick(std::wstring title, int buttonId, BoxSeen& seen) {
+  return std::thread([title, buttonId, &seen] {
+    HWND box = nullptr;
+    for (int i = 0; i < 400 && !(box && IsWindowVisible(box)); ++i) {
+      box = FindWindowW(L"#32770", title.c_str());
+      Sleep(10);
+    }
+    if (!box) return;
+    RECT outer;
+    RECT client;
+    GetWindowRect(box, &outer);
+    GetClientRect(box, &client);
+    seen.width = outer.right - outer.left;
+    seen.titleWidth = titleTextWidth(box);
+    int left = client.right;
+    int right = 0;
+    for (int id : {IDYES, IDNO}) {
+      RECT place;
+      GetWindowRect(GetDlgItem(box, id), &place);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+      left = std::min<int>(left, place.left);
+      right = std::max<int>(right, place.right);
+    }
+    seen.buttonsLeft = left;
+    seen.buttonsRight = client.right - right;
+    HWND button = GetDlgItem(box, buttonId);
+    RECT place;
+    GetWindowRect(button, &place);
+    const POINT middle = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    for (int i = 0; i < 200 && WindowFromPoint(middle) != button; ++i) Sleep(10);
+    sendMouse(0, middle.x, middle.y);
+    sendMouse(MOUSEEVENTF_LEFTDOWN, middle.x, middle.y);
+    sendMouse(MOUSEEVENTF_LEFTUP, middle.x, middle.y);
+    seen.clicked = true;
+  });
+}
+
+// The system sizes a box by its text and buttons: a longer title is given the width it needs
+// beside the title bar's buttons, and the buttons stay in the middle, where a click answers.
+TEST_F(DesktopServicesTest, AMessageBoxIsAsWideAsItsTitle) {
+  const std::string title = "新版本：1.2（修正了计算器的四舍五入和图集下载的续传）";
+  BoxSeen seen;
+  std::thread presser = measureAndClick(toWide(title), IDNO, seen);
+  MessageOptions options;
+  options.title = title;
+  options.buttons = MessageButtons::YesNo;
+  const int answer = messageBox("是否更新？", options);
+  presser.join();
+  ASSERT_TRUE(seen.clicked);
+  EXPECT_EQ(answer, kAnswerNo);
+  EXPECT_GE(seen.width, seen.titleWidth + 3 * GetSystemMetrics(SM_CXSIZE))
+      << "title " << seen.titleWidth << " in a box of " << seen.width;
+  EXPECT_LE(std::abs(seen.buttonsLeft - seen.buttonsRight), 2)
+      << seen.buttonsLeft << " left of the buttons, " << seen.buttonsRight << " right";
 }
 
 TEST_F(DesktopServicesTest, ClipboardRoundTripsGbkText) {
