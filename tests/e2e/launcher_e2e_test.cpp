@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "appearance/skin/contrast.h"
 #include "forms/launcher_form.h"
 #include "forms/thanks_form.h"
 #include "forms/toolbar_form.h"
@@ -158,6 +161,44 @@ TEST_F(LauncherTest, SampleContentShowsVersionNotesNoticeAndCountWithoutPrompt) 
   EXPECT_EQ(waitForMessageBox(program_->id(), L"新版本：1.1", 1500), nullptr)
       << "1.1 is this version";
   EXPECT_FALSE(IsWindowVisible(control("按钮_更新")));
+}
+
+// The name and the version stand on the deep blue band at the launcher's top: the skin gives
+// them a colour that reads on it (its own text colour is dark).
+TEST_F(LauncherTest, NameAndVersionReadOnTheBandBehindThem) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(waitForOnlineCount());
+  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
+  for (const char* name : {"透明标签2", "透明标签1"}) {
+    SCOPED_TRACE(name);
+    std::vector<COLORREF> pixels;
+    COLORREF background = 0;
+    COLORREF ink = 0;
+    // Of the label's pixels, the most frequent is the band's, the one farthest from it the text's.
+    const auto distance = [](COLORREF a, COLORREF b) {
+      return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+             std::abs(GetBValue(a) - GetBValue(b));
+    };
+    ASSERT_TRUE(waitUntil([&] {
+      pixels = capturePixels(control(name));
+      std::map<COLORREF, int> counts;
+      for (COLORREF c : pixels) ++counts[c];
+      int most = 0;
+      for (const auto& [c, n] : counts) {
+        if (n > most) {
+          most = n;
+          background = c;
+        }
+      }
+      ink = background;
+      for (COLORREF c : pixels) {
+        if (distance(c, background) > distance(ink, background)) ink = c;
+      }
+      return distance(ink, background) > 60;  // the text is drawn
+    }));
+    EXPECT_GE(skinformat::contrastOf(ink, background), skinformat::kLegibleContrast)
+        << std::hex << ink << " on " << background;
+  }
 }
 
 TEST_F(LauncherTest, NoticeMovesAndStandsStillUnderThePointer) {
