@@ -14,6 +14,7 @@
 #include "platform/skinlib/skin_library_image.h"
 #include "platform/ui/message_box.h"
 #include "tests/platform/skin/skin_test_support.h"
+#include "tests/platform/ui/real_mouse.h"
 
 namespace varnock {
 namespace {
@@ -147,12 +148,7 @@ TEST_F(SkinLibraryTest, TitleBarsShowTheCaptionButtonsOfTheWindowsStyleOnly) {
 void clickAt(int x, int y) {
   SetCursorPos(x, y);
   const auto send = [](DWORD flags, int px, int py) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = px * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = py * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    SendInput(1, &input, sizeof input);
+    realinput::sendMouseAt(flags, px, py);
     pumpMessages();
   };
   send(0, x, y);

@@ -18,6 +18,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/framework.h"
 #include "platform/ui/message_box.h"
+#include "tests/platform/ui/real_mouse.h"
 #include "tests/e2e/harness.h"
 #include "tests/platform/ui/window_guard.h"
 
@@ -108,12 +109,7 @@ int titleTextWidth(HWND box) {
 }
 
 void sendMouse(DWORD flags, int x, int y) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-  SendInput(1, &input, sizeof input);
+  realinput::sendMouseAt(flags, x, y);
   Sleep(50);
 }
 
