@@ -83,8 +83,9 @@ else
   failed+=("win32 build")
 fi
 
-# Every Windows test runs on the 64-bit build of the same sources under wine64, which runs
-# threads faithfully here.
+# Every Windows test also runs on the 64-bit build of the same sources under wine64, on every
+# machine: where the kernel runs no 32-bit code it is the only run of the tests with threads,
+# sockets or a second program, and everywhere it is the tree whose control names are checked.
 step "win64: build"
 if cmake --preset win64 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
    && cmake --build --preset win64 -j "$jobs"; then
