@@ -142,7 +142,9 @@ TEST_F(ReachTest, PageButtonsThanksAndItsSpeakerByPointer) {
       {"按钮3", "文件框1"}, {"按钮4", "文件框2"}, {"按钮5", "按钮1"}, {"按钮2", "卷帘式菜单1"}};
   for (const auto& page : pages) {
     ASSERT_EQ(clickControl(bar(page.button)), "") << page.button;
-    EXPECT_TRUE(IsWindowVisible(bar(page.shows))) << page.button;
+    // A handler that waits on the window system answers other calls meanwhile: what a click
+    // does is looked for until it shows.
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(bar(page.shows)) != 0; })) << page.button;
   }
   // The last of 31 atlases is scrolled to with the list's own arrow, and shows whole.
   for (int i = 0; i < 30; ++i) {
@@ -163,7 +165,8 @@ TEST_F(ReachTest, PageButtonsThanksAndItsSpeakerByPointer) {
   GetClientRect(atlases, &client);
   EXPECT_TRUE(last.top >= 0 && last.bottom <= client.bottom) << last.top << " " << last.bottom;
   EXPECT_EQ(clickControlAt(atlases, POINT{40, (last.top + last.bottom) / 2}), "");
-  EXPECT_EQ(SendMessageW(atlases, LB_GETCURSEL, 0, 0), 30);
+  EXPECT_TRUE(waitUntil([&] { return SendMessageW(atlases, LB_GETCURSEL, 0, 0) == 30; }))
+      << SendMessageW(atlases, LB_GETCURSEL, 0, 0);
 
   ASSERT_EQ(clickControl(bar("按钮5")), "");
   ASSERT_EQ(clickControl(bar("按钮1")), "");
@@ -220,15 +223,16 @@ TEST_F(ReachTest, FormulaInTabOrderByPointerAndEnter) {
   EXPECT_EQ(tabThrough(window, form, 2, true), (std::vector<std::string>{"按钮3", "编辑框8"}));
 
   ASSERT_EQ(clickControl(in("选择框1")), "");  // edit mode: its token goes into the template
-  EXPECT_EQ(text(in("编辑框7")), "{参数一}");
+  EXPECT_TRUE(waitUntil([&] { return text(in("编辑框7")) == "{参数一}"; })) << text(in("编辑框7"));
   ASSERT_EQ(clickControl(in("单选框2")), "");
-  EXPECT_EQ(text(in("透明标签_状态")), "转换模式！");
+  EXPECT_TRUE(waitUntil([&] { return text(in("透明标签_状态")) == "转换模式！"; }))
+      << text(in("透明标签_状态"));
   ASSERT_TRUE(IsWindowEnabled(in("按钮1")));
   ASSERT_EQ(clickControl(in("编辑框1")), "");
   typeText(L"3");
   ASSERT_TRUE(waitUntil([&] { return text(in("编辑框1")) == "3"; }));
   ASSERT_EQ(clickControl(in("按钮1")), "");
-  EXPECT_EQ(text(in("编辑框8")), "3");
+  EXPECT_TRUE(waitUntil([&] { return text(in("编辑框8")) == "3"; })) << text(in("编辑框8"));
   ASSERT_EQ(clickControl(in("编辑框1")), "");
   pressKey(VK_END);
   typeText(L"5");
@@ -237,7 +241,8 @@ TEST_F(ReachTest, FormulaInTabOrderByPointerAndEnter) {
   emptyClipboard();
   ASSERT_EQ(clickControl(in("按钮3")), "");
   EXPECT_TRUE(waitUntil([] { return clipboardText() == L"35"; }));
-  EXPECT_EQ(text(in("透明标签_状态")), "复制成功!");
+  EXPECT_TRUE(waitUntil([&] { return text(in("透明标签_状态")) == "复制成功!"; }))
+      << text(in("透明标签_状态"));
 
   // 打开 shows its dialog; Escape there cancels it and changes nothing.
   ASSERT_EQ(clickControl(in("按钮2")), "");
@@ -248,7 +253,7 @@ TEST_F(ReachTest, FormulaInTabOrderByPointerAndEnter) {
   ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == dialog; }));
   pressKey(VK_ESCAPE);
   EXPECT_TRUE(waitUntil([&] { return !IsWindow(dialog); }, 10000));
-  EXPECT_EQ(text(in("编辑框7")), "{参数一}");
+  EXPECT_TRUE(waitUntil([&] { return text(in("编辑框7")) == "{参数一}"; })) << text(in("编辑框7"));
   pressKey(VK_ESCAPE);
   EXPECT_TRUE(closed(form));
 }
@@ -260,23 +265,23 @@ TEST_F(ReachTest, PickBoxButtonsAndChoicesByPointer) {
   auto in = [&](const char* name) { return findControl(window, form, name); };
   ASSERT_EQ(clickControl(in("按钮1")), "");
   ASSERT_EQ(clickControl(in("按钮2")), "");
-  EXPECT_EQ(text(in("编辑框1")), "()+[]");
+  EXPECT_TRUE(waitUntil([&] { return text(in("编辑框1")) == "()+[]"; })) << text(in("编辑框1"));
   // The operator from the drop-down list, by pointer and arrow key.
   ASSERT_EQ(clickControl(in("组合框1")), "");
   pressKey(VK_DOWN);
   pressKey(VK_RETURN);
-  EXPECT_EQ(SendMessageW(in("组合框1"), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(waitUntil([&] { return SendMessageW(in("组合框1"), CB_GETCURSEL, 0, 0) == 1; }))
+      << SendMessageW(in("组合框1"), CB_GETCURSEL, 0, 0);
   ASSERT_EQ(clickControl(in("按钮1")), "");
-  EXPECT_EQ(text(in("编辑框1")), "()+[]()-");
+  EXPECT_TRUE(waitUntil([&] { return text(in("编辑框1")) == "()+[]()-"; })) << text(in("编辑框1"));
   emptyClipboard();
   ASSERT_EQ(clickControl(in("按钮3")), "");
   EXPECT_TRUE(waitUntil([] { return clipboardText() == L"()+[]()-"; }));
 
   ASSERT_EQ(clickControl(in("选择框1")), "");
-  EXPECT_FALSE(checked(in("选择框1")));
+  EXPECT_TRUE(waitUntil([&] { return !checked(in("选择框1")); }));
   ASSERT_EQ(clickControl(in("单选框2")), "");
-  EXPECT_TRUE(checked(in("单选框2")));
-  EXPECT_FALSE(checked(in("单选框1")));
+  EXPECT_TRUE(waitUntil([&] { return checked(in("单选框2")) && !checked(in("单选框1")); }));
   pressKey(VK_ESCAPE);
   EXPECT_TRUE(closed(form));
 }
@@ -348,7 +353,8 @@ TEST_F(ReachTest, AtlasSearchesAtEnterDownloadsAtADoubleClickAndAsksBeforeEscape
   ASSERT_NE(window, nullptr);
   auto in = [&](const char* name) { return findControl(window, form, name); };
   ASSERT_EQ(clickControl(in("编辑框_搜索")), "");
-  EXPECT_EQ(text(in("编辑框_搜索")), "") << "the placeholder goes when the box is entered";
+  EXPECT_TRUE(waitUntil([&] { return text(in("编辑框_搜索")).empty(); }))
+      << "the placeholder goes when the box is entered";
   typeText(L"16G101-2");
   pressKey(VK_RETURN);  // the default button: 搜索
   HWND list = in("超级列表框_搜索");
