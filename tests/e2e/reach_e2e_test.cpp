@@ -371,7 +371,7 @@ TEST_F(ReachTest, AtlasSearchesAtEnterDownloadsAtADoubleClickAndAsksBeforeEscape
   ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; }))
       << "the active window is " << text(GetForegroundWindow());
   pressKey(VK_ESCAPE);
-  HWND box = waitForMessageBox(L"提示：");
+  HWND box = waitForMessageBox(session_.program->id(), L"提示：");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == box; }));
   pressKey(VK_ESCAPE);
@@ -379,7 +379,7 @@ TEST_F(ReachTest, AtlasSearchesAtEnterDownloadsAtADoubleClickAndAsksBeforeEscape
   EXPECT_EQ(session_.program->countWindows(form.window.key), 1);
   ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; }));
   pressKey(VK_ESCAPE);
-  box = waitForMessageBox(L"提示：");
+  box = waitForMessageBox(session_.program->id(), L"提示：");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == box; }));
   pressKey(VK_RETURN);
