@@ -3,8 +3,8 @@
 // later rows lie above earlier ones, so the dialog manager's own order would run backwards).
 // Enter presses the focused button, opens a list's selected entry as a double-click would, or
 // presses the window's default button; Escape asks a framed window to close, as its close box
-// does. Keys a control takes itself (Enter in a notes box, keys of an open drop-down list) are
-// left to it.
+// does, but not from a box of text being written. Keys a control takes itself (Enter in a notes
+// box, keys of an open drop-down list) are left to it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -78,6 +78,13 @@ bool openSelectedEntry(const Control& list) {
   return true;
 }
 
+// Notes being written: Escape there would close the window and lose them with one stray key.
+bool holdsWrittenText(const Control* c) {
+  return c && c->kind() == ControlKind::MultiLineEdit &&
+         !(GetWindowLongPtrW(c->handle(), GWL_STYLE) & ES_READONLY) &&
+         GetWindowTextLengthW(c->handle()) > 0;
+}
+
 bool droppedDown(const Control* c) {
   return c && c->kind() == ControlKind::ComboBox &&
          SendMessageW(c->handle(), CB_GETDROPPEDSTATE, 0, 0);
@@ -131,7 +138,9 @@ bool handleDialogKey(const MSG& message) {
     case VK_RETURN:
       return onEnter(*window, focused);
     case VK_ESCAPE:
-      if (droppedDown(focused) || window->form().window.frame == Frame::None) return false;
+      if (droppedDown(focused) || holdsWrittenText(focused) ||
+          window->form().window.frame == Frame::None)
+        return false;
       PostMessageW(window->handle(), WM_CLOSE, 0, 0);
       return true;
     default:

@@ -286,7 +286,7 @@ TEST_F(ReachTest, PickBoxButtonsAndChoicesByPointer) {
   EXPECT_TRUE(closed(form));
 }
 
-TEST_F(ReachTest, NotepadWritesByPointerAndClosesAtAltF4) {
+TEST_F(ReachTest, NotepadWritesByPointerKeepsItsNotesAtEscapeAndClosesAtAltF4) {
   const ui::Form& form = forms::notepadForm();
   HWND window = openFromMenu(forms::kToolGroup, 1, form);
   ASSERT_NE(window, nullptr);
@@ -316,6 +316,12 @@ TEST_F(ReachTest, NotepadWritesByPointerAndClosesAtAltF4) {
   for (const fs::path& old : notes()) fs::remove(old);
   ASSERT_EQ(clickControl(in("按钮1")), "");
   EXPECT_TRUE(waitUntil([&] { return notes().size() == 1; }));
+  // A stray Escape while writing keeps the notes; Alt+F4 closes as asked.
+  ASSERT_EQ(clickControl(in("编辑框1")), "");
+  pressKey(VK_ESCAPE);
+  EXPECT_FALSE(
+      waitUntil([&] { return session_.program->countWindows(form.window.key) == 0; }, 1000));
+  EXPECT_EQ(text(in("编辑框1")), "梁 3.6\r\n第二行");
   pressKey(VK_F4, {VK_MENU});
   EXPECT_TRUE(closed(form));
 }
