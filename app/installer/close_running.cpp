@@ -1,10 +1,14 @@
-// close-running: ends a running Varnock.exe for the installer and the uninstaller, which can
-// neither replace nor remove the program's file while it runs.
+// close-running: what the installer and the uninstaller cannot do themselves: end a running
+// Varnock.exe, whose file they can neither replace nor remove while it runs, and take away an
+// uninstaller's own file once it has ended.
 //   close-running --running PROGRAM   exit code 1 while the program at that path runs, else 0
 //   close-running --close PROGRAM     asks it to close the way its close box does, ends it when
 //                                     it is still there 5 s later, then waits for its file to be
 //                                     free: exit code 0 once nothing holds the file, else 1
-// Exit code 2: the arguments were not understood. PROGRAM is a full path, never a folder: a
+//   close-running --remove FILE       for an uninstaller run in place, which cannot remove its own
+//                                     file: waits until the file is free (the uninstaller has
+//                                     ended), removes it and then its folder when that is empty
+// Exit code 2: the arguments were not understood. The path is a file's, never a folder: a
 // quoted folder that ends in a backslash would swallow its closing quote.
 #include <windows.h>
 #include <shellapi.h>
@@ -21,6 +25,7 @@ namespace {
 constexpr DWORD kCloseWaitMs = 5000;
 constexpr DWORD kEndWaitMs = 5000;
 constexpr DWORD kFileFreeWaitMs = 5000;
+constexpr DWORD kUninstallerEndWaitMs = 60000;
 
 // The full, long form of a path, so that two spellings of one file compare equal.
 std::wstring canonical(const std::wstring& path) {
@@ -100,6 +105,23 @@ bool fileIsFree(const std::wstring& program) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// Waits until the file is free; false when the time is over first.
+bool waitUntilFree(const std::wstring& file, DWORD milliseconds) {
+  const ULONGLONG deadline = GetTickCount64() + milliseconds;
+  while (!fileIsFree(file)) {
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+bool removeWhenFree(const std::wstring& file) {
+  if (!waitUntilFree(file, kUninstallerEndWaitMs) || !DeleteFileW(file.c_str())) return false;
+  // Only when empty: what the user keeps in TJ\ and exe\ stays, and so does the folder.
+  RemoveDirectoryW(file.substr(0, file.find_last_of(L'\\')).c_str());
+  return true;
+}
+
 bool closeProgram(const std::wstring& program) {
   const std::vector<UniqueKernelHandle> processes = processesOf(program);
   for (const auto& process : processes) {
@@ -111,20 +133,16 @@ bool closeProgram(const std::wstring& program) {
     if (!waitForEnd(processes, kEndWaitMs)) return false;
   }
   // The system lets go of a program's file a moment after the program has ended.
-  const ULONGLONG deadline = GetTickCount64() + kFileFreeWaitMs;
-  while (!fileIsFree(program)) {
-    if (GetTickCount64() >= deadline) return false;
-    Sleep(100);
-  }
-  return true;
+  return waitUntilFree(program, kFileFreeWaitMs);
 }
 
 int run(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
   const std::wstring mode = argv[1];
-  const std::wstring program = canonical(argv[2]);
+  const std::wstring program = canonical(argv[2]);  // or, with --remove, the file
   if (mode == L"--running") return processesOf(program).empty() ? 0 : 1;
   if (mode == L"--close") return closeProgram(program) ? 0 : 1;
+  if (mode == L"--remove") return removeWhenFree(program) ? 0 : 1;
   return 2;
 }
 

@@ -120,11 +120,12 @@ Section "Install"
   Call closeRunningProgram
 
   ; An earlier version in this folder is taken away by its own uninstaller, run in place and
-  ; waited for; it keeps the user's files in TJ\ and exe\.
+  ; waited for; it keeps the user's files in TJ\ and exe\, and leaves its own file to be
+  ; replaced here.
   ${If} ${FileExists} "$INSTDIR\uninstall.exe"
     DetailPrint "正在移除已安装的版本……"
     SetDetailsPrint none
-    ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR' $0
+    ExecWait '"$INSTDIR\uninstall.exe" /S /UPGRADE _?=$INSTDIR' $0
     SetDetailsPrint both
     ${If} $0 != 0
       MessageBox MB_OK|MB_ICONSTOP "无法移除已安装的版本，安装没有完成。" /SD IDOK
@@ -148,8 +149,11 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Varnock.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; Run in place (_?=, last and never quoted), the uninstaller ends with its result: a silent
+  ; uninstall that leaves the program behind ends with an error. (Run without it, it hands its work
+  ; to a copy of itself and returns at once.)
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 
@@ -184,4 +188,15 @@ Section "Uninstall"
   Delete "$DESKTOP\${PROGRAM_SHORTCUT}"
 
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; Run in place, this file is still running: a copy of close-running takes it and the folder (when
+  ; empty) away once the uninstaller has ended; an upgrade replaces it instead.
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/UPGRADE" $1
+  ${If} ${Errors}
+  ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
+    GetTempFileName $1
+    CopyFiles /SILENT "$PLUGINSDIR\close-running.exe" $1
+    Exec '"$1" --remove "$INSTDIR\uninstall.exe"'
+  ${EndIf}
 SectionEnd

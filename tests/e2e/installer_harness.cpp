@@ -112,9 +112,8 @@ bool uninstallSilently(DWORD milliseconds) {
   const std::wstring command = uninstallText(L"QuietUninstallString");
   if (command == L"(none)" || runToEnd(command, 60000) != 0) return false;
   const fs::path uninstaller = perUserFolder() / L"uninstall.exe";
-  return waitUntil(
-      [&] { return !fs::exists(uninstaller) && uninstallText(L"DisplayName") == L"(none)"; },
-      milliseconds);
+  return uninstallText(L"DisplayName") == L"(none)" &&
+         waitUntil([&] { return !fs::exists(uninstaller); }, milliseconds);
 }
 
 }  // namespace varnock::e2e

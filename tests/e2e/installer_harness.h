@@ -48,9 +48,9 @@ void removeEarlierInstall();
 // Runs an installer silently into the default folder and waits for it: its exit code.
 DWORD installSilently(const std::string& installer);
 
-// Runs the entry's QuietUninstallString, as "Apps and Features" does. The uninstaller hands its
-// work to a copy of itself and returns at once: this waits until its copy has taken away
-// uninstall.exe and the entry (true), or the time is over (false).
+// Runs the entry's QuietUninstallString, as "Apps and Features" does, and waits for it: true
+// when it ended well and uninstall.exe, which it leaves to a program of its own to take away once
+// it has ended, is gone within the time.
 bool uninstallSilently(DWORD milliseconds = 60000);
 
 }  // namespace varnock::e2e

@@ -232,8 +232,9 @@ TEST(Installer, InstallsForTheUserStartsAndUninstallsKeepingTheUsersFiles) {
   EXPECT_EQ(uninstallText(L"Publisher"), L"Varnock");
   EXPECT_EQ(uninstallText(L"DisplayIcon"), (folder / L"Varnock.exe").wstring());
   EXPECT_EQ(uninstallText(L"InstallLocation"), folder.wstring());
-  EXPECT_EQ(uninstallText(L"UninstallString"), L"\"" + uninstaller + L"\"");
-  EXPECT_EQ(uninstallText(L"QuietUninstallString"), L"\"" + uninstaller + L"\" /S");
+  EXPECT_EQ(uninstallText(L"UninstallString"), L"\"" + uninstaller + L"\" _?=" + folder.wstring());
+  EXPECT_EQ(uninstallText(L"QuietUninstallString"),
+            L"\"" + uninstaller + L"\" /S _?=" + folder.wstring());
   EXPECT_GT(uninstallNumber(L"EstimatedSize"), 0);
   EXPECT_EQ(uninstallNumber(L"NoModify"), 1);
   EXPECT_EQ(uninstallNumber(L"NoRepair"), 1);
@@ -295,6 +296,48 @@ TEST(Installer, SilentUninstallClosesTheRunningProgramAndLeavesNoneOfItsFiles) {
   ASSERT_TRUE(uninstallSilently());
   EXPECT_NE(program->waitForExit(5000), static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_FALSE(fs::exists(folder / L"Varnock.exe"));
+  expectNothingLeftButTheUsersFiles();
+}
+
+// The program's file held open without delete sharing: what another user's running copy or a
+// virus scanner does, and what no closing of programs mends.
+class HeldFile {
+ public:
+  explicit HeldFile(const fs::path& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() { release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  [[nodiscard]] bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void release() {
+    if (held()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(Installer, ReportsAFailureAndKeepsTheInstallWholeWhileTheProgramsFileIsHeld) {
+  removeEarlierInstall();
+  ASSERT_EQ(installSilently(PREVIOUS_INSTALLER_EXE), 0u);
+  const fs::path folder = perUserFolder();
+  addUsersFiles(folder);
+  HeldFile program(folder / L"Varnock.exe");
+  ASSERT_TRUE(program.held());
+
+  // Neither the upgrade nor the uninstall ends well, and each leaves the install as it was.
+  EXPECT_NE(installSilently(INSTALLER_EXE), 0u);
+  EXPECT_NE(runToEnd(uninstallText(L"QuietUninstallString"), 60000), 0u);
+  EXPECT_EQ(filesUnder(folder), plus(installedFiles(), kUsersFiles));
+  EXPECT_EQ(uninstallText(L"DisplayVersion"), L"" PREVIOUS_VERSION);
+  const Shortcuts shortcuts = userShortcuts();
+  EXPECT_TRUE(fs::exists(shortcuts.program));
+  EXPECT_TRUE(fs::exists(shortcuts.desktop));
+
+  program.release();
+  ASSERT_TRUE(uninstallSilently());
   expectNothingLeftButTheUsersFiles();
 }
 
