@@ -94,7 +94,8 @@ HWND focusOf(HWND top);
 // when it did not answer within seconds).
 bool inputHandled(HWND window);
 // X shows the top-level window where Win32 has it: wine maps and moves the X window a moment
-// after the Win32 one, and until then real input meant for it lands elsewhere.
+// after the Win32 one, and until then real input meant for it lands elsewhere. Windows with a
+// caption bar (message boxes, dialogs) count too: their X window is the client area.
 bool waitUntilShownInPlace(HWND window, DWORD milliseconds = 10000);
 
 // Polls until done() holds (true) or the time is over (false).

@@ -353,7 +353,7 @@ TEST(Installer, AsksToCloseTheRunningProgramThenOffersToRunTheNewOne) {
   HWND box = wizard.installUntilAsked();
   ASSERT_NE(box, nullptr);
   EXPECT_NE(messageBoxText(box).find("Varnock 正在运行"), std::string::npos) << messageBoxText(box);
-  clickCentre(GetDlgItem(box, IDYES));
+  ASSERT_TRUE(clickMessageBoxButton(box, IDYES)) << "the click on the box did not close it";
   EXPECT_NE(running->waitForExit(15000), static_cast<DWORD>(STILL_ACTIVE));
 
   // The last page, its "运行 Varnock" ticked.
@@ -379,7 +379,7 @@ TEST(Installer, ChangesNothingWhileTheUserKeepsTheProgramRunning) {
   Wizard wizard(INSTALLER_EXE);
   HWND box = wizard.installUntilAsked();
   ASSERT_NE(box, nullptr);
-  clickCentre(GetDlgItem(box, IDNO));
+  ASSERT_TRUE(clickMessageBoxButton(box, IDNO)) << "the click on the box did not close it";
 
   // The wizard says that it did not install; closed, it ends with a failure.
   ASSERT_TRUE(waitUntil([&] { return wizard.control("安装中止") != nullptr; }, 30000));
