@@ -28,6 +28,8 @@ const ui::Form& formulaForm() {
           {"按钮2", ControlKind::Button, {}, 347, 150, 64, 27, "打开"},
           {"按钮4", ControlKind::Button, {}, 347, 185, 64, 27, "保存"},
           {"透明标签2", ControlKind::TransparentLabel, {}, 11, 217, 88, 24, "计算式转换："},
+          // What the converted formula comes to, on the line of its caption.
+          {"透明标签_结果", ControlKind::TransparentLabel, {}, 104, 221, 235, 16, ""},
           {"编辑框8", ControlKind::MultiLineEdit, {}, 7, 243, 332, 69, "", ui::kSunken},
           {"按钮3", ControlKind::Button, {}, 347, 245, 64, 64, "复制"},
           {"透明标签_状态", ControlKind::TransparentLabel, {}, 8, 318, 413, 16, ""},

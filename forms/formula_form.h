@@ -7,7 +7,7 @@
 namespace varnock::forms {
 
 // FormulaWindow: the two modes, six parameters with their values, the template and the
-// converted formula, open, save and copy, the status line and the two file dialogs.
+// converted formula with what it comes to, open, save and copy, the status line and the two file dialogs.
 const ui::Form& formulaForm();
 
 // A parameter's two controls: its check box and the value box beside it.

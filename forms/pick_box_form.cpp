@@ -3,7 +3,8 @@
 namespace varnock::forms {
 
 // The two value labels lie inside the window: "原数值：" on the line of the value it names, the
-// value as wide as the room left of the border.
+// value as wide as the room left of the border. The running result fills the room below the
+// conversion settings, beside the expression, and may take two lines.
 const ui::Form& pickBoxForm() {
   using ui::ControlKind;
   static const ui::Form form{
@@ -20,6 +21,8 @@ const ui::Form& pickBoxForm() {
           {"选择框1", ControlKind::CheckBox, {}, 302, 31, 82, 16, "换算", ui::kChecked},
           {"单选框1", ControlKind::RadioButton, {}, 301, 52, 80, 24, "mm→m", ui::kChecked},
           {"单选框2", ControlKind::RadioButton, {}, 301, 75, 80, 24, "mm2→m2"},
+          // What the expression comes to, under the conversion settings.
+          {"透明标签_结果", ControlKind::TransparentLabel, {}, 298, 101, 98, 48, ""},
           {"标签1", ControlKind::Label, {}, 88, 168, 56, 16, "", ui::kOutOfView},
           // Stopped until a pick waits for the other program's copy.
           {"时钟_拾取", ControlKind::Timer, {}, 0, 0, 0, 0, "", 0, {.intervalMs = 0}},

@@ -4,7 +4,7 @@
 namespace varnock::forms {
 
 // PickBoxWindow: the expression box, the operator list, the bracket, remark and copy buttons,
-// the last picked text, the conversion settings
+// the last picked text, the conversion settings, what the expression comes to
 // and the timer of the wait for a copy.
 const ui::Form& pickBoxForm();
 

@@ -7,6 +7,7 @@
 #include "text/date_time.h"
 #include "text/files.h"
 #include "text/text.h"
+#include "tools/calc/running_result.h"
 #include "tools/formula/substitution.h"
 
 namespace varnock {
@@ -36,6 +37,7 @@ FormulaWindow::FormulaWindow() : Window(forms::formulaForm()) {
   control("按钮3").onClicked = [this] { copyResult(); };
   control("按钮2").onClicked = [this] { openTemplate(); };
   control("按钮4").onClicked = [this] { saveTemplate(); };
+  control("编辑框8").onChanged = [this] { showResult(); };
 }
 
 void FormulaWindow::parameterClicked(int parameter) {
@@ -58,7 +60,13 @@ void FormulaWindow::convert() {
                          control(parameterRow(n).valueBox).text()};
   }
   control("编辑框8").setText(substituteFormula(working, parameters));
+  // A multi-line edit box reports no change of its text when the text is set.
+  showResult();
   setStatus("转换成功！");
+}
+
+void FormulaWindow::showResult() {
+  control("透明标签_结果").setText(runningResultText(control("编辑框8").text()));
 }
 
 void FormulaWindow::copyResult() {

@@ -14,6 +14,7 @@ class FormulaWindow : public ui::Window {
   [[nodiscard]] bool editMode() { return control("单选框1").checked(); }
   void parameterClicked(int parameter);
   void convert();
+  void showResult();  // what the converted formula comes to, beside it
   void copyResult();
   void openTemplate();
   void saveTemplate();

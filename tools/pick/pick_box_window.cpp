@@ -32,6 +32,9 @@ PickBoxWindow::PickBoxWindow() : Window(forms::pickBoxForm()) {
   };
   control("按钮2").onClicked = [this] { control("编辑框1").appendText("[]"); };
   control("按钮3").onClicked = [this] { ui::setClipboardText(control("编辑框1").text()); };
+  control("编辑框1").onChanged = [this] {
+    control("透明标签_结果").setText(pickRunningResultText(control("编辑框1").text()));
+  };
 }
 
 // The wait runs on a timer rather than asleep: the other program's copy empties the clipboard,

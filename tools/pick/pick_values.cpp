@@ -5,6 +5,7 @@
 
 #include "text/figures.h"
 #include "text/numbers.h"
+#include "tools/calc/running_result.h"
 
 namespace varnock {
 
@@ -67,6 +68,10 @@ std::string pickAppendText(const std::string& picked, const PickSettings& settin
   }
   return chosenCandidate(pickCandidates(picked), settings).text +
          pickOperator(settings.operatorIndex);
+}
+
+std::string pickRunningResultText(const std::string& expression) {
+  return runningResultText(expression, TrailingOperator::LeftOut);
 }
 
 std::string bracketAppendText(int operatorIndex) {

@@ -41,6 +41,10 @@ const char* pickRefusalText(PickRefusal refusal);  // "不是数字", "超出范
 // empty text when nothing was picked or the pick is refused.
 std::string pickAppendText(const std::string& picked, const PickSettings& settings);
 
+// The running result shown beside the expression (runningResultText). Every pick appends its
+// operator for the next pick, so one operator at the end is left out: "1.5+1.5+" comes to "= 3".
+std::string pickRunningResultText(const std::string& expression);
+
 // What the bracket button appends: "()" and the operator.
 std::string bracketAppendText(int operatorIndex);
 

@@ -12,6 +12,7 @@
 #include "tests/tools/windows/window_test_support.h"
 #include "text/files.h"
 #include "app/window_table.h"
+#include "tests/e2e/harness.h"
 
 namespace varnock {
 namespace {
@@ -72,6 +73,54 @@ TEST(FormulaWindow, TokensAreInsertedInEditModeOnly) {
   test::click(window->control("单选框1"));
   EXPECT_FALSE(window->control("按钮1").enabled());
   EXPECT_EQ(window->control("透明标签_状态").text(), "编辑模式！");
+}
+
+// Clicks the control where the user sees it and lets the window handle the click.
+void userClick(ui::Control& control) {
+  ASSERT_EQ(e2e::clickControl(static_cast<HWND>(control.handle())), "") << control.name();
+  test::pumpFor(100);
+}
+
+void userType(ui::Control& box, const wchar_t* typed) {
+  userClick(box);
+  e2e::typeText(typed);
+  test::pumpFor(100);
+}
+
+// The converted formula shows what it comes to beside its caption, and nothing while a token is
+// left in it or it is no value.
+TEST(FormulaWindow, ShowsWhatTheConvertedFormulaComesTo) {
+  test::WindowGuard window(openFormula());
+  ASSERT_TRUE(window);
+  test::pumpFor(500);  // X maps the window a moment after Win32 shows it
+  SetForegroundWindow(window->handle());
+  ui::Control& result = window->control("透明标签_结果");
+  EXPECT_EQ(result.text(), "");
+
+  userClick(window->control("选择框1"));
+  userType(window->control("编辑框7"), L"*(");
+  userClick(window->control("选择框2"));
+  userType(window->control("编辑框7"), L"+0.2)");
+  ASSERT_EQ(window->control("编辑框7").text(), "{参数一}*({参数二}+0.2)");
+  userType(window->control("编辑框1"), L"3");
+  userType(window->control("编辑框2"), L"0.1");
+  userClick(window->control("单选框2"));
+  userClick(window->control("按钮1"));
+  EXPECT_EQ(window->control("编辑框8").text(), "3*(0.1+0.2)");
+  EXPECT_EQ(result.text(), "= 0.9");
+
+  // Parameter two unchecked: its token stays, and the formula comes to no figure.
+  userClick(window->control("选择框2"));
+  userClick(window->control("按钮1"));
+  EXPECT_EQ(window->control("编辑框8").text(), "3*({参数二}+0.2)");
+  EXPECT_EQ(result.text(), "");
+
+  // The converted formula edited by hand is followed too, a division by zero showing nothing.
+  window->control("编辑框8").setText("");
+  userType(window->control("编辑框8"), L"10÷4");
+  EXPECT_EQ(result.text(), "= 2.5");
+  userType(window->control("编辑框8"), L"/0");
+  EXPECT_EQ(result.text(), "");
 }
 
 TEST(FormulaWindow, CopyToABusyClipboardSaysSo) {

@@ -9,6 +9,7 @@
 #include "tools/pick/pick_box_window.h"
 #include "tools/pick/pick_values.h"
 #include "app/window_table.h"
+#include "tests/e2e/harness.h"
 
 namespace varnock {
 namespace {
@@ -65,6 +66,7 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   ui::setClipboardText("stale");
   ASSERT_TRUE(pressF1In(L"2500"));
   EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+");
+  EXPECT_EQ(pickBox->control("透明标签_结果").text(), "= 2.5");
   EXPECT_EQ(pickBox->control("透明标签2").text(), "2500");
   EXPECT_EQ(pickBox->control("标签1").text(), "2500");
   EXPECT_EQ(ui::clipboardText(), "");
@@ -104,6 +106,7 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   test::click(pickBox->control("按钮1"));
   test::click(pickBox->control("按钮2"));
   EXPECT_EQ(pickBox->control("编辑框1").text(), "2.5+2.5/3.14/1234.5/()/[]");
+  EXPECT_EQ(pickBox->control("透明标签_结果").text(), "") << "an empty bracket is no value";
   test::click(pickBox->control("按钮3"));
   EXPECT_EQ(ui::clipboardText(), "2.5+2.5/3.14/1234.5/()/[]");
 
@@ -120,6 +123,36 @@ TEST(PickBoxWindow, PicksFromAnotherProgramAndRegistersF1OnEveryOpening) {
   EXPECT_TRUE(reopened->control("选择框1").checked());
   ASSERT_TRUE(pressF1In(L"1234"));
   EXPECT_EQ(reopened->control("编辑框1").text(), "1.23+");
+}
+
+// What the expression comes to follows it as the user types: exact, and nothing while it is no
+// value.
+TEST(PickBoxWindow, ShowsWhatTheExpressionComesToAsItIsTyped) {
+  test::startFramework();
+  test::WindowGuard pickBox(openPickBox());
+  ASSERT_TRUE(pickBox);
+  test::pumpFor(500);  // X maps the window a moment after Win32 shows it
+  SetForegroundWindow(pickBox->handle());
+  ui::Control& expression = pickBox->control("编辑框1");
+  ui::Control& result = pickBox->control("透明标签_结果");
+  ASSERT_EQ(e2e::clickControl(static_cast<HWND>(expression.handle())), "");
+  test::pumpFor(100);
+  const struct {
+    const wchar_t* typed;
+    const char* shown;
+  } steps[] = {
+      {L"0.1", "= 0.1"},  {L"+", "= 0.1"},
+      {L"0.2", "= 0.3"},  {L"/", "= 0.3"},
+      {L"0", ""},         {L"(", ""},
+      {L"1", ""},         {L")", ""},
+      {L"", "= 0.3"}, {L"3", "= 0.1666666667"},
+  };
+  for (const auto& step : steps) {
+    e2e::typeText(step.typed);
+    test::pumpFor(100);
+    EXPECT_EQ(result.text(), step.shown) << "after " << expression.text();
+  }
+  EXPECT_EQ(expression.text(), "0.1+0.2/3");
 }
 
 // A second F1 while the first pick still waits for its copy is picked after it.
