@@ -34,9 +34,39 @@ char16_t lastByteUnit(unsigned char b) {
 
 }  // namespace
 
+namespace {
+
+// Copies the bytes from p up to the first of 0x80 or above (or end) as units of the same value;
+// gives where it stopped. Kept apart from the loop over two-byte characters, which in the 32-bit
+// build then keeps its pointers in registers.
+[[gnu::noinline]] const unsigned char* copyAscii(const unsigned char* p, const unsigned char* end,
+                                                 char16_t*& out) {
+  char16_t* o = out;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (high != 0) {
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+      out = o + ascii;
+      return p + ascii;
+    }
+    o += 16;
+    p += 16;
+  }
+#endif
+  while (p < end && *p < 0x80) *o++ = *p++;
+  out = o;
+  return p;
+}
+
+}  // namespace
+
 void GbkUnits::convert(std::string_view gbk) {
   const size_t size = gbk.size();
-  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
   // At most one unit per byte, and whole blocks for the index.
   const size_t blocks = size / kBlock + 1;
   if (units_.size() < blocks * kBlock) units_.resize(blocks * kBlock);
@@ -44,52 +74,30 @@ void GbkUnits::convert(std::string_view gbk) {
     wide_.resize(blocks);
     marks_.resize(blocks);
   }
+  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const unsigned char* const end = p + size;
   char16_t* out = units_.data();
-  GbkPairTable* table = nullptr;  // made only when a text needs it
   bool lastAlone = false;
-  size_t i = 0, u = 0;
-  while (i < size) {
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while they are ASCII: each becomes the unit of the same value.
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= size) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u + 8), _mm_unpackhi_epi8(bytes, zero));
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-      if (high != 0) {
-        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
-        u += ascii;
-        i += ascii;
-        break;
-      }
-      u += 16;
-      i += 16;
-    }
-    if (i >= size) break;
-#endif
-    unsigned char b = p[i];
-    if (b < 0x80) {
-      out[u++] = b;
-      ++i;
-      continue;
-    }
-    // A run of characters of two bytes.
-    if (!table) table = &GbkPairTable::get();
-    do {
-      if (i + 1 == size) {
-        out[u++] = lastByteUnit(b);
-        ++i;
-        lastAlone = true;
-        break;
-      }
-      const char16_t unit = table->unit(b, p[i + 1]);
+  while (p < end) {
+    p = copyAscii(p, end, out);
+    if (p == end) break;
+    // A run of characters of two bytes: a byte of 0x80 or above and the byte after it.
+    GbkPairTable& table = GbkPairTable::get();
+    const unsigned char* const last = end - 1;
+    char16_t* o = out;
+    while (p < last && *p >= 0x80) {
+      const char16_t unit = table.unit(p[0], p[1]);
       // A two-byte character never stands for an ASCII one.
-      out[u++] = unit >= 0x80 ? unit : kUndecodable;
-      i += 2;
-    } while (i < size && (b = p[i]) >= 0x80);
+      *o++ = unit >= 0x80 ? unit : kUndecodable;
+      p += 2;
+    }
+    if (p == last && *p >= 0x80) {
+      *o++ = lastByteUnit(*p++);
+      lastAlone = true;
+    }
+    out = o;
   }
-  count_ = u;
+  count_ = static_cast<size_t>(out - units_.data());
   index(lastAlone);
 }
 
