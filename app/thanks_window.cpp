@@ -63,6 +63,7 @@ int ThanksWindow::fillSupportersList(const Text& text) {
     return 0;
   }
   ui::Control& view = control("超级列表框_鸣谢");
+  const ui::RowBatch batch(view, static_cast<int>(list.rows.size()));
   for (const auto& row : list.rows) {
     const int index = view.addRow(row[0]);
     for (int column = 1; column < static_cast<int>(row.size()); ++column) {

@@ -135,7 +135,8 @@ int Control::itemCount() const {
     case ControlKind::FileListBox:
       return static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
     case ControlKind::ListView:
-      return static_cast<int>(SendMessageW(handle_, LVM_GETITEMCOUNT, 0, 0));
+      return batching_ ? static_cast<int>(rows_.size())
+                       : static_cast<int>(SendMessageW(handle_, LVM_GETITEMCOUNT, 0, 0));
     default:
       return 0;
   }
@@ -234,6 +235,7 @@ void Control::clearItems() {
       SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
       break;
     case ControlKind::ListView:
+      rows_.clear();
       SendMessageW(handle_, LVM_DELETEALLITEMS, 0, 0);
       break;
     default:
@@ -362,38 +364,74 @@ FileDialogResult Control::showDialog(std::string_view initialName, unsigned opti
   }
 }
 
+void Control::keepRowsTheListCounts() {
+  if (batching_) return;  // counted when the batch began; the list view learns its count at the end
+  const auto counted =
+      static_cast<std::size_t>(std::max<LRESULT>(SendMessageW(handle_, LVM_GETITEMCOUNT, 0, 0), 0));
+  if (counted < rows_.size()) rows_.resize(counted);
+}
+
 void Control::setCell(int rowIndex, int column, std::string_view text) {
   if (!takes("setCell", {ControlKind::ListView}) || !handle_) return;
-  std::wstring wide = toWide(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(handle_, LVM_SETITEMTEXTW, static_cast<WPARAM>(rowIndex),
-               reinterpret_cast<LPARAM>(&item));
+  keepRowsTheListCounts();
+  if (rowIndex < 0 || static_cast<std::size_t>(rowIndex) >= rows_.size() || column < 0) return;
+  auto& cells = rows_[static_cast<std::size_t>(rowIndex)];
+  if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(column + 1);
+  cells[static_cast<std::size_t>(column)] = toWide(text);
+  if (!batching_) SendMessageW(handle_, LVM_REDRAWITEMS, static_cast<WPARAM>(rowIndex), rowIndex);
 }
 
 std::string Control::cell(int rowIndex, int column) const {
   if (!takes("cell", {ControlKind::ListView}) || !handle_) return {};
-  std::wstring text(1024, L'\0');
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text.data();
-  item.cchTextMax = static_cast<int>(text.size());
-  const LRESULT length = SendMessageW(handle_, LVM_GETITEMTEXTW, static_cast<WPARAM>(rowIndex),
-                                      reinterpret_cast<LPARAM>(&item));
-  text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-  return fromWide(text);
+  const LRESULT counted = itemCount();
+  if (rowIndex < 0 || rowIndex >= counted || static_cast<std::size_t>(rowIndex) >= rows_.size() ||
+      column < 0)
+    return {};
+  const auto& cells = rows_[static_cast<std::size_t>(rowIndex)];
+  return static_cast<std::size_t>(column) < cells.size()
+             ? fromWide(cells[static_cast<std::size_t>(column)])
+             : std::string();
 }
 
 int Control::addRow(std::string_view firstColumn) {
   if (!takes("addRow", {ControlKind::ListView}) || !handle_) return -1;
-  std::wstring wide = toWide(firstColumn);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = itemCount();
-  item.pszText = wide.data();
-  return static_cast<int>(
-      SendMessageW(handle_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  keepRowsTheListCounts();
+  rows_.push_back({toWide(firstColumn)});
+  const int index = static_cast<int>(rows_.size()) - 1;
+  if (batching_) return index;
+  SendMessageW(handle_, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows_.size()),
+               LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  SendMessageW(handle_, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+  return index;
+}
+
+void Control::showCell(void* dispInfo) const {
+  auto& item = static_cast<NMLVDISPINFOW*>(dispInfo)->item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  item.pszText[0] = L'\0';
+  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows_.size() || item.iSubItem < 0)
+    return;
+  const auto& cells = rows_[static_cast<std::size_t>(item.iItem)];
+  if (static_cast<std::size_t>(item.iSubItem) >= cells.size()) return;
+  const std::wstring& text = cells[static_cast<std::size_t>(item.iSubItem)];
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+  std::copy_n(text.data(), length, item.pszText);
+  item.pszText[length] = L'\0';
+}
+
+RowBatch::RowBatch(Control& list, int expectedRows) : list_(list) {
+  if (!list_.takes("RowBatch", {ControlKind::ListView}) || !list_.handle_) return;
+  list_.keepRowsTheListCounts();
+  list_.batching_ = true;
+  list_.rows_.reserve(list_.rows_.size() + static_cast<std::size_t>(std::max(expectedRows, 0)));
+}
+
+RowBatch::~RowBatch() {
+  if (!list_.batching_) return;
+  list_.batching_ = false;
+  SendMessageW(list_.handle_, LVM_SETITEMCOUNT, static_cast<WPARAM>(list_.rows_.size()),
+               LVSICF_NOSCROLL);
+  InvalidateRect(list_.handle_, nullptr, TRUE);
 }
 
 void Control::setProgress(int percent) {

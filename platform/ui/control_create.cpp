@@ -56,7 +56,10 @@ NativeKind nativeKind(const ControlRow& row) {
     case ControlKind::RadioButton:
       return {L"BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0};
     case ControlKind::ListView:
-      return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | edge,
+      // The rows live in the control's own table and the list view asks for what it shows: one
+      // message per row into a list view takes milliseconds a row under wine.
+      return {WC_LISTVIEWW,
+              LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | edge,
               (row.flags & kBorder) ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
     case ControlKind::ProgressBar:
       return {PROGRESS_CLASSW, 0, 0};

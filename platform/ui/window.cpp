@@ -485,6 +485,7 @@ std::optional<LRESULT> WindowAccess::notification(Window& w, LPARAM lParam) {
     return 0;
   }
   if (c->kind() == ControlKind::ListView) {
+    if (header->code == LVN_GETDISPINFOW) c->showCell(reinterpret_cast<void*>(lParam));
     if (header->code == NM_DBLCLK) fire(c->onDoubleClick);
     if (header->code == LVN_ITEMCHANGED) {
       const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);

@@ -34,6 +34,7 @@
 namespace varnock::ui {
 
 class Window;
+class RowBatch;
 
 // Names a window without keeping it alive. get() gives the window while its native window
 // exists, null afterwards; call it on the user-interface thread only.
@@ -163,6 +164,7 @@ class Control {
 
  private:
   friend class Window;
+  friend class RowBatch;
   friend struct WindowAccess;
   friend struct detail::ControlSetup;
 
@@ -181,6 +183,27 @@ class Control {
   WindowHandle tipWindow_ = nullptr;  // owned by the window, destroyed with it
   void* font_ = nullptr;              // HFONT owned by the window's font cache
   std::vector<WindowHandle> pages_;   // tab controls: one panel per page
+  // List views: the rows' cells as shown, which the list view asks for when it draws.
+  std::vector<std::vector<std::wstring>> rows_;
+  // The rows the list view still counts: it may have been emptied from outside.
+  void keepRowsTheListCounts();
+  bool batching_ = false;  // a RowBatch is open: rows go into the table alone
+  // Answers a list view's request for a cell it is about to show (an NMLVDISPINFOW).
+  void showCell(void* dispInfo) const;
+};
+
+// Rows added to a list view while one of these lives go into the control's table alone, and the
+// list view learns of them once, when it ends: a message per row, each through the skin and the
+// framework, takes milliseconds a row under wine.
+class RowBatch {
+ public:
+  RowBatch(Control& list, int expectedRows);
+  ~RowBatch();
+  RowBatch(const RowBatch&) = delete;
+  RowBatch& operator=(const RowBatch&) = delete;
+
+ private:
+  Control& list_;
 };
 
 class Window {

@@ -168,6 +168,7 @@ int AtlasDownloaderWindow::fillResults(const Text& page) {
     return 0;
   }
   ui::Control& list = control("超级列表框_搜索");
+  const ui::RowBatch batch(list, static_cast<int>(rows->size()));
   for (const atlas::ResultRow& row : *rows) {
     const int index = list.addRow(row.number);
     list.setCell(index, forms::kAtlasName, row.name);

@@ -153,6 +153,70 @@ TEST_F(FormWindowTest, BuildsEveryRowAsARealControl) {
 }
 
 #ifdef VARNOCK_CHECKED_CONTROL_NAMES
+// A list view holds its rows in the control and answers the native list view's requests for
+// what it shows: rows read back alike whether they went in one at a time or in a batch, through
+// the control and through the list view's own messages, and after being emptied from outside.
+TEST_F(FormWindowTest, ListViewRowsReadBackAsAddedAndAsTheListViewShowsThem) {
+  // clang-format off
+  static const Form form{
+      {"ListWindow", "列表", 300, 200, Frame::Fixed, kCentred},
+      {{"超级列表框1", K::ListView, {}, 4, 4, 280, 150, "", 0, {.items = {"序号", "名称", "备注"}}}}};
+  // clang-format on
+  const std::vector<std::vector<std::string>> rows = {
+      {"1", "张三", "好用"}, {"2", "李四"}, {"3", "王五", "希望更新"}};
+  const auto nativeCell = [](HWND list, int row, int column) {
+    wchar_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    const auto length = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return fromWide(std::wstring(text, static_cast<std::size_t>(length)));
+  };
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "in a batch" : "one at a time");
+    Window window(form);
+    ASSERT_TRUE(window.create());
+    Control& list = window.control("超级列表框1");
+    const auto fill = [&] {
+      std::unique_ptr<RowBatch> batch;
+      if (batched) batch = std::make_unique<RowBatch>(list, static_cast<int>(rows.size()));
+      for (const auto& row : rows) {
+        const int index = list.addRow(row[0]);
+        for (std::size_t column = 1; column < row.size(); ++column)
+          list.setCell(index, static_cast<int>(column), row[column]);
+      }
+    };
+    fill();
+    ASSERT_EQ(list.itemCount(), 3);
+    ASSERT_EQ(SendMessageW(list.handle(), LVM_GETITEMCOUNT, 0, 0), 3);
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        const auto& cells = rows[static_cast<std::size_t>(row)];
+        const std::string expected = static_cast<std::size_t>(column) < cells.size()
+                                         ? cells[static_cast<std::size_t>(column)]
+                                         : "";
+        EXPECT_EQ(list.cell(row, column), expected) << row << "," << column;
+        EXPECT_EQ(nativeCell(list.handle(), row, column), expected) << row << "," << column;
+      }
+    }
+    EXPECT_EQ(list.cell(3, 0), "") << "past the last row";
+    list.setSelectedIndex(2);
+    EXPECT_EQ(list.selectedIndex(), 2);
+
+    // Emptied from outside, as a user of the list view's messages may: the next fill starts at 0.
+    SendMessageW(list.handle(), LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(list.cell(0, 1), "");
+    fill();
+    EXPECT_EQ(list.itemCount(), 3);
+    EXPECT_EQ(nativeCell(list.handle(), 0, 1), "张三");
+    list.clearItems();
+    EXPECT_EQ(list.itemCount(), 0);
+    EXPECT_EQ(list.cell(0, 0), "");
+    window.destroy();
+  }
+}
+
 TEST_F(FormWindowTest, AControlNameTheFormLacksStopsTheProgram) {
   Window window(sampleForm());
   EXPECT_DEATH((void)window.control("按钮9"), "window SampleWindow has no control");
