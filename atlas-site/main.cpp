@@ -16,6 +16,11 @@
 //       stall-at-N           the body stops at file offset N; the connection stays open, silent
 //       no-length            the body without Content-Length (chunked)
 //   /test/last-range/NAME    the Range header of the last request for NAME ("none" without one)
+//   /test/replace/NAME       puts a new version of NAME in place: every byte's lowest bit
+//                            turned, the same size, a new ETag and Last-Modified
+//
+// Every file answer carries ETag and Last-Modified; a Range with an If-Range that no longer
+// names the file gets the whole file (200).
 //
 // --data: the folder where the atlas files are written at start (kept when already there).
 // --large-mb: size of the large sample atlas. --pace-mb: at most this many MB/s per download
@@ -40,6 +45,7 @@
 #include <thread>
 
 #include "atlas-site/atlas_catalog.h"
+#include "atlas-site/file_versions.h"
 
 namespace {
 
@@ -158,6 +164,12 @@ class Site {
                  if (req.matches[2].matched) fault.at = std::stoll(req.matches[2]);
                  serveFile(req, res, req.matches[3], fault);
                });
+    server.Get(R"(/test/replace/(.+))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 const Atlas* atlas = byLinkName(req.matches[1]);
+                 if (!atlas || !replaceAtlas(*atlas)) return notFound(res);
+                 res.set_content("replaced", "text/plain");
+               });
     server.Get(R"(/test/last-range/(.+))",
                [this](const httplib::Request& req, httplib::Response& res) {
                  std::lock_guard lock(mutex_);
@@ -218,17 +230,57 @@ class Site {
     return nullptr;
   }
 
+  int versionOf(const Atlas& atlas) {
+    std::lock_guard lock(mutex_);
+    return versions_[atlas.id];
+  }
+
+  // The first version was made when the site started; a later one a second after the last, so
+  // that each has its own date.
+  std::time_t modifiedAt(int version) const { return started_ + version; }
+
+  // Rewrites the atlas's data file as its next version: the lowest bit of every byte turned,
+  // so that each version differs from the one before it and a second replacement gives the
+  // bytes back.
+  bool replaceAtlas(const Atlas& atlas) {
+    std::lock_guard lock(mutex_);
+    const std::string path = options_.data + "/" + atlas.dataFile;
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return false;
+    std::string block(65536, '\0');
+    bool written = true;
+    for (std::int64_t at = 0; at < atlas.size && written;) {
+      const std::size_t count =
+          static_cast<std::size_t>(std::min<std::int64_t>(65536, atlas.size - at));
+      written = pread(fd, block.data(), count, at) == static_cast<ssize_t>(count);
+      for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(block[i] ^ 1);
+      written = written && pwrite(fd, block.data(), count, at) == static_cast<ssize_t>(count);
+      at += static_cast<std::int64_t>(count);
+    }
+    close(fd);
+    if (written) ++versions_[atlas.id];
+    return written;
+  }
+
   void serveFile(const httplib::Request& req, httplib::Response& res, const std::string& name,
                  const Fault& fault) {
     // The range is answered here, exactly, rather than by the library's own range handling.
     const_cast<httplib::Request&>(req).ranges.clear();
-    const std::string range = req.get_header_value("Range");
+    const std::string rangeHeader = req.get_header_value("Range");
     {
       std::lock_guard lock(mutex_);
-      lastRange_[name] = range.empty() ? "none" : range;
+      lastRange_[name] = rangeHeader.empty() ? "none" : rangeHeader;
     }
     const Atlas* atlas = byLinkName(name);
     if (!atlas) return notFound(res);
+    const int version = versionOf(*atlas);
+    const std::string etag = entityTag(atlas->id, version);
+    res.set_header("ETag", etag);
+    res.set_header("Last-Modified", httpDate(modifiedAt(version)));
+    const std::string ifRange = req.get_header_value("If-Range");
+    const bool rangeHolds =
+        ifRange.empty() || ifRangeMatches(ifRange, etag, modifiedAt(version), std::time(nullptr));
+    const std::string range = rangeHolds ? rangeHeader : std::string();
     std::int64_t from = rangeStart(range).value_or(0);
     if (fault.mode == "gone-on-resume" && from > 0) return notFound(res);
     if (fault.mode == "ignore-range") from = 0;
@@ -301,6 +353,8 @@ class Site {
   std::vector<Atlas> atlases_;
   std::mutex mutex_;
   std::map<std::string, std::string> lastRange_;
+  std::map<int, int> versions_;  // by atlas id; 0 until replaced
+  std::time_t started_ = std::time(nullptr) - 60;
 };
 
 }  // namespace

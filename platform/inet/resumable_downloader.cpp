@@ -192,6 +192,13 @@ bool ResumableDownloader::openTarget(const Text& targetFile) {
   }
   file_.reset(file.release());
   downloaded_ = size.QuadPart;
+  // A mark belongs to the bytes it was written with: none without bytes.
+  const download::ResumeMark mark =
+      size.QuadPart > 0
+          ? download::readResumeMark(textFromBytes(readFile(download::resumeMarkPath(targetFile))))
+          : download::ResumeMark{};
+  validator_ = mark.validator;
+  markedTotal_ = mark.validator.empty() ? mark.total : std::nullopt;
   target_ = targetFile;
   targetMade_ = made;
   return true;
@@ -261,11 +268,21 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
   }
 
   Exchange exchange;
-  const std::int64_t offset = downloaded_;
+  std::int64_t offset = downloaded_;
   bool rewrite = false;
   std::optional<DownloadEnd> end = openSession(exchange);
-  if (!end) end = sendFollowingRedirects(exchange, download::requestHeaders(offset));
+  if (!end) end = sendFollowingRedirects(exchange, download::requestHeaders(offset, validator_));
   if (!end) end = judgeResponse(exchange, offset, rewrite);
+  if (end == DownloadEnd::Refused && lastChanged_) {
+    // The file is not the one the partial file came from: it is asked for whole, and written
+    // anew once its body comes.
+    offset = 0;
+    downloaded_ = 0;
+    markedTotal_.reset();
+    end = sendFollowingRedirects(exchange, download::requestHeaders(0));
+    if (!end) end = judgeResponse(exchange, 0, rewrite);
+    rewrite = true;
+  }
   if (end) return finish(*end, *end == DownloadEnd::Done);
   return receiveBody(exchange, file, rewrite, progressCallback, stopCallback);
 }
@@ -332,12 +349,18 @@ std::optional<DownloadEnd> ResumableDownloader::judgeResponse(const Exchange& ex
   const std::optional<std::int64_t> length =
       download::parseLength(queryHeader(request, HTTP_QUERY_CONTENT_LENGTH));
   const Text contentRange = queryHeader(request, HTTP_QUERY_CONTENT_RANGE);
-  switch (download::decideResponse(lastStatus_, contentRange, offset)) {
+  lastChanged_ = false;
+  switch (download::decideResponse(lastStatus_, contentRange, offset,
+                                   offset > 0 ? markedTotal_ : std::nullopt)) {
+    case download::ResponseAction::FileChanged:
+      lastChanged_ = true;
+      return DownloadEnd::Refused;
     case download::ResponseAction::Refuse:
       return DownloadEnd::Refused;
     case download::ResponseAction::AlreadyComplete:
       total_ = offset;
       lengthAnnounced_ = true;
+      DeleteFileW(toWide(download::resumeMarkPath(target_)).c_str());
       startTime_ = unixSeconds();
       return DownloadEnd::Done;
     case download::ResponseAction::Restart:
@@ -352,7 +375,20 @@ std::optional<DownloadEnd> ResumableDownloader::judgeResponse(const Exchange& ex
   lengthAnnounced_ = length.has_value();
   total_ = length.value_or(0) + downloaded_;
   startTime_ = unixSeconds();
+  if (downloaded_ == 0) keepMark(exchange, length);
   return std::nullopt;
+}
+
+void ResumableDownloader::keepMark(const Exchange& exchange,
+                                   std::optional<std::int64_t> length) const {
+  HINTERNET request = exchange.request.get();
+  const download::ResumeMark mark{
+      download::resumeValidator(queryHeader(request, HTTP_QUERY_ETAG),
+                                queryHeader(request, HTTP_QUERY_LAST_MODIFIED)),
+      length};
+  // Without a mark a later resume has nothing to check: that is what an older partial file
+  // does too, so a mark that cannot be written ends nothing.
+  (void)writeFile(download::resumeMarkPath(target_), bytesOf(download::resumeMarkText(mark)));
 }
 
 bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle, bool rewrite,
@@ -395,6 +431,7 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
       // The body ended: complete only when every announced byte is in the file.
       const bool complete = !lengthAnnounced_ || downloaded_ == total_;
       if (complete && rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
+      if (complete) DeleteFileW(toWide(download::resumeMarkPath(target_)).c_str());
       return finish(complete ? DownloadEnd::Done : DownloadEnd::Dropped, complete);
     }
     if (rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);

@@ -16,6 +16,12 @@
 // returns within kDownloadStallBoundMs of the body's last progress (with the default timeouts).
 //
 // A download that ends without a byte in a file that its prepare() made leaves no file behind.
+//
+// A resume never joins two files: the first answer's validator (strong ETag, else
+// Last-Modified) and length are kept in resumeMarkPath(target); a resume sends the validator as
+// If-Range, so a changed file comes whole (200) and rewrites the partial one; without a
+// validator a whole length other than the first answer's starts the file again from 0. A
+// partial file without a mark (left by an older version) resumes as before.
 #pragma once
 
 #include <atomic>
@@ -129,6 +135,10 @@ class ResumableDownloader {
   bool receiveBody(const Exchange& exchange, void* file, bool rewrite,
                    const Callback& progressCallback, const Callback& stopCallback);
 
+  // The mark of the first answer, beside the partial file: read when the target opens, written
+  // when an answer starts the file from 0, removed once the file is complete.
+  void keepMark(const Exchange& exchange, std::optional<std::int64_t> length) const;
+
   static void closeFile(void* file);
   UniqueHandle<void*, closeFile> file_;  // the open target (a HANDLE); none when not prepared
   std::atomic<std::int64_t> downloaded_{0};
@@ -139,10 +149,13 @@ class ResumableDownloader {
   Text name_;
   Text extension_;
   Text target_;
-  bool targetMade_ = false;  // the open file was made by the last prepare()
+  Text validator_;                           // from the mark: sent as If-Range on a resume
+  std::optional<std::int64_t> markedTotal_;  // from a mark without validator: the length to see
+  bool targetMade_ = false;                  // the open file was made by the last prepare()
   std::int64_t startTime_ = 0;
 
   bool lengthAnnounced_ = false;
+  bool lastChanged_ = false;  // the last answer continued another file than the partial one
   DownloadEnd lastEnd_ = DownloadEnd::None;
   int lastStatus_ = 0;
   int connectTimeoutMs_ = kDownloadConnectTimeoutMs;

@@ -152,20 +152,52 @@ std::optional<std::int64_t> parseLength(std::string_view text) {
   return value;
 }
 
-Text requestHeaders(std::int64_t offset) {
-  return "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: no-gzip, deflate\r\n"
-         "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR "
-         "1.1.4322)\r\nRange:bytes=" +
-         std::to_string(offset) + "-";
+Text requestHeaders(std::int64_t offset, std::string_view validator) {
+  Text headers =
+      "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: no-gzip, deflate\r\n"
+      "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR "
+      "1.1.4322)\r\n";
+  if (offset > 0 && !validator.empty()) headers += "If-Range: " + Text(validator) + "\r\n";
+  return headers + "Range:bytes=" + std::to_string(offset) + "-";
 }
 
-ResponseAction decideResponse(int status, std::string_view contentRange, std::int64_t offset) {
+Text resumeMarkPath(std::string_view partialFile) { return Text(partialFile) + ".meta"; }
+
+Text resumeValidator(std::string_view etag, std::string_view lastModified) {
+  etag = trimSpaces(etag);
+  lastModified = trimSpaces(lastModified);
+  // A header value goes into a header line: one with a line break in it is no validator.
+  const auto oneLine = [](std::string_view value) {
+    return value.find_first_of("\r\n") == std::string_view::npos;
+  };
+  if (!etag.empty() && etag.front() == '"' && oneLine(etag)) return Text(etag);
+  if (!lastModified.empty() && oneLine(lastModified)) return Text(lastModified);
+  return {};
+}
+
+Text resumeMarkText(const ResumeMark& mark) {
+  return mark.validator + "\n" + (mark.total ? std::to_string(*mark.total) : Text()) + "\n";
+}
+
+ResumeMark readResumeMark(std::string_view text) {
+  const std::size_t end = text.find('\n');
+  if (end == std::string_view::npos) return {};
+  ResumeMark mark{Text(text.substr(0, end)), {}};
+  std::string_view rest = text.substr(end + 1);
+  mark.total = parseLength(rest.substr(0, rest.find('\n')));
+  return mark;
+}
+
+ResponseAction decideResponse(int status, std::string_view contentRange, std::int64_t offset,
+                              std::optional<std::int64_t> expectedTotal) {
   const std::optional<ContentRange> range = parseContentRange(contentRange);
   switch (status) {
     case 200:
       return offset == 0 ? ResponseAction::Append : ResponseAction::Restart;
     case 206:
-      return range && range->first == offset ? ResponseAction::Append : ResponseAction::Refuse;
+      if (!range || range->first != offset) return ResponseAction::Refuse;
+      return expectedTotal && range->complete != expectedTotal ? ResponseAction::FileChanged
+                                                               : ResponseAction::Append;
     case 416:
       return range && !range->first && range->complete == offset ? ResponseAction::AlreadyComplete
                                                                  : ResponseAction::Refuse;

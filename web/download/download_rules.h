@@ -45,8 +45,23 @@ inline constexpr std::size_t kBlockSize = 10240;
 // A decimal length header value as a 64-bit number; nothing when it is not one.
 [[nodiscard]] std::optional<std::int64_t> parseLength(std::string_view text);
 
-// The request's header lines; the last one asks for the bytes from `offset` on.
-[[nodiscard]] Text requestHeaders(std::int64_t offset);
+// The request's header lines; the last ones ask for the bytes from `offset` on, and, for a
+// resume with the validator of the first answer, only while the file is still the one that
+// answer sent (If-Range).
+[[nodiscard]] Text requestHeaders(std::int64_t offset, std::string_view validator = {});
+
+// What the first answer said about the file, kept beside the partial file so that a resume
+// never joins the head of one file to the tail of another.
+struct ResumeMark {
+  Text validator;                     // a strong ETag, else Last-Modified, else empty
+  std::optional<std::int64_t> total;  // the announced length of the whole file
+};
+// The file that holds the mark of a partial file.
+[[nodiscard]] Text resumeMarkPath(std::string_view partialFile);
+// A strong ETag (If-Range takes no weak one), else Last-Modified, else empty.
+[[nodiscard]] Text resumeValidator(std::string_view etag, std::string_view lastModified);
+[[nodiscard]] Text resumeMarkText(const ResumeMark& mark);  // two lines: validator, length
+[[nodiscard]] ResumeMark readResumeMark(std::string_view text);
 
 // What a response means for a file that already holds `offset` bytes.
 enum class ResponseAction {
@@ -54,9 +69,11 @@ enum class ResponseAction {
   Restart,          // 200 although bytes were asked from a later offset: write anew from 0
   AlreadyComplete,  // 416 with Content-Range "*/N" and N equal to the offset
   Refuse,           // any other answer: nothing of its body may reach the file
+  FileChanged,      // 206 for a whole file of another length than `expectedTotal`: ask anew from 0
 };
 [[nodiscard]] ResponseAction decideResponse(int status, std::string_view contentRange,
-                                            std::int64_t offset);
+                                            std::int64_t offset,
+                                            std::optional<std::int64_t> expectedTotal = {});
 
 // Seconds from 1970-01-01 08:00:00 to the given local date and time (Unix time on a clock
 // that runs in UTC+8), and back.

@@ -103,6 +103,40 @@ TEST_F(ResumableDownloaderTest, CutConnectionKeepsTheBytesAndTheNextDownloadResu
   EXPECT_TRUE(sameBytes(target(), source));
 }
 
+// The site puts a new version of the atlas in place between the cut and the resume: the
+// resume's If-Range no longer names the file, the site sends it whole, and the file ends as
+// the new version, never as the old head joined to the new tail.
+TEST_F(ResumableDownloaderTest, FileReplacedBetweenCutAndResumeEndsAsTheNewFile) {
+  const Bytes old = sourceOf("atlas-2.pdf");
+  const Text path = "/faults/cut-at-123457/16G101-2.pdf";
+  const Text whole = "/files/16G101-2.pdf";  // the resume, past the cut
+  ResumableDownloader downloader;
+  EXPECT_FALSE(run(downloader, path));
+  ASSERT_TRUE(sameBytes(target(), old.substr(0, 123457)));
+  EXPECT_TRUE(fs::exists(toWide(target_ + ".meta")));
+
+  ASSERT_EQ(fetchPage(kSite + "/test/replace/16G101-2.pdf"), "replaced");
+  const Bytes replaced = sourceOf("atlas-2.pdf");
+  ASSERT_NE(replaced, old);
+  ASSERT_TRUE(downloader.prepare(kSite + whole, target_));
+  ASSERT_TRUE(downloader.download([] {}, [] {}));
+  EXPECT_TRUE(sameBytes(target(), replaced));
+  EXPECT_FALSE(fs::exists(toWide(target_ + ".meta"))) << "the mark goes with the partial file";
+
+  // Unchanged since the first answer, the file resumes from the cut as before.
+  ASSERT_EQ(fetchPage(kSite + "/test/replace/16G101-2.pdf"), "replaced");
+  const Bytes again = sourceOf("atlas-2.pdf");
+  std::error_code ignored;
+  fs::remove(toWide(target_), ignored);
+  EXPECT_FALSE(run(downloader, path));
+  ASSERT_TRUE(downloader.prepare(kSite + whole, target_));
+  ASSERT_TRUE(downloader.download([] {}, [] {}));
+  EXPECT_EQ(downloader.lastStatus(), 206);
+  EXPECT_EQ(lastRange("16G101-2.pdf"), "bytes=123457-");
+  EXPECT_TRUE(sameBytes(target(), again));
+  EXPECT_EQ(again, old) << "a second replacement gives the first bytes back";
+}
+
 TEST_F(ResumableDownloaderTest, ServerThatIgnoresRangeRewritesTheFileFromItsStart) {
   const Bytes source = sourceOf("atlas-1.pdf");
   writeTarget(Bytes(5000, 'x'));
