@@ -161,7 +161,14 @@ Text requestHeaders(std::int64_t offset, std::string_view validator) {
   return headers + "Range:bytes=" + std::to_string(offset) + "-";
 }
 
-Text resumeMarkPath(std::string_view partialFile) { return Text(partialFile) + ".meta"; }
+Text resumeMarkPath(std::string_view partialFile) {
+  const std::size_t dot = partialFile.find_last_of('.');
+  const std::size_t separator = partialFile.find_last_of("\\/");
+  if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) {
+    return Text(partialFile) + ".meta";
+  }
+  return Text(partialFile.substr(0, dot)) + ".meta" + Text(partialFile.substr(dot));
+}
 
 Text resumeValidator(std::string_view etag, std::string_view lastModified) {
   etag = trimSpaces(etag);

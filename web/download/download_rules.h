@@ -56,7 +56,9 @@ struct ResumeMark {
   Text validator;                     // a strong ETag, else Last-Modified, else empty
   std::optional<std::int64_t> total;  // the announced length of the whole file
 };
-// The file that holds the mark of a partial file.
+// The file that holds the mark of a partial file: ".meta" put before its last extension
+// ("X.pdf.part" -> "X.pdf.meta.part"), so that a list leaving out the partial files by their
+// ending leaves out their marks too.
 [[nodiscard]] Text resumeMarkPath(std::string_view partialFile);
 // A strong ETag (If-Range takes no weak one), else Last-Modified, else empty.
 [[nodiscard]] Text resumeValidator(std::string_view etag, std::string_view lastModified);

@@ -113,7 +113,7 @@ TEST_F(ResumableDownloaderTest, FileReplacedBetweenCutAndResumeEndsAsTheNewFile)
   ResumableDownloader downloader;
   EXPECT_FALSE(run(downloader, path));
   ASSERT_TRUE(sameBytes(target(), old.substr(0, 123457)));
-  EXPECT_TRUE(fs::exists(toWide(target_ + ".meta")));
+  EXPECT_TRUE(fs::exists(toWide(folder_ + "\\atlas.meta.pdf")));
 
   ASSERT_EQ(fetchPage(kSite + "/test/replace/16G101-2.pdf"), "replaced");
   const Bytes replaced = sourceOf("atlas-2.pdf");
@@ -121,7 +121,8 @@ TEST_F(ResumableDownloaderTest, FileReplacedBetweenCutAndResumeEndsAsTheNewFile)
   ASSERT_TRUE(downloader.prepare(kSite + whole, target_));
   ASSERT_TRUE(downloader.download([] {}, [] {}));
   EXPECT_TRUE(sameBytes(target(), replaced));
-  EXPECT_FALSE(fs::exists(toWide(target_ + ".meta"))) << "the mark goes with the partial file";
+  EXPECT_FALSE(fs::exists(toWide(folder_ + "\\atlas.meta.pdf")))
+      << "the mark goes with the partial file";
 
   // Unchanged since the first answer, the file resumes from the cut as before.
   ASSERT_EQ(fetchPage(kSite + "/test/replace/16G101-2.pdf"), "replaced");
