@@ -1,6 +1,7 @@
 #include "tools/atlas/atlas_downloader_window.h"
 
 #include <atomic>
+#include <optional>
 
 #include "forms/atlas_downloader_form.h"
 #include "platform/base/system_info.h"
@@ -12,6 +13,7 @@
 #include "text/codepage.h"
 #include "text/files.h"
 #include "web/atlas/atlas_pages.h"
+#include "web/download/download_progress.h"
 
 namespace varnock {
 
@@ -31,6 +33,7 @@ namespace {
 
 const char kPlaceholder[] = "请输入图集号。。。";
 constexpr unsigned long long kProgressIntervalMs = 50;
+constexpr unsigned long long kStatusIntervalMs = 250;
 
 Text utf8ToAnsi(const Text& utf8) { return utf8ToGbk(utf8); }
 
@@ -89,18 +92,31 @@ void downloadWorker(std::shared_ptr<AtlasDownloadJob> job) {
 
   int lastPercent = -1;
   unsigned long long lastShown = 0;
+  unsigned long long lastStatus = 0;
+  download::SpeedMeter meter;
   auto onDownloadProgress = [&] {
     if (job->cancelled) {
       downloader.stop();
       return;
     }
-    // The window is told only when the percentage moves, and at most every 50 ms otherwise.
+    // The window is told only when the percentage moves, and at most every 50 ms otherwise; the
+    // line of bytes, speed and time left is made at most every 250 ms.
     const unsigned long long now = systemUptimeMs();
     AtlasDownloaderWindow::Progress progress{downloader.lengthAnnounced(),
                                              static_cast<int>(downloader.percent()),
                                              downloader.downloadedBytes()};
+    if (now - lastStatus >= kStatusIntervalMs) {
+      lastStatus = now;
+      meter.add(now, progress.bytes);
+      const auto total = progress.lengthAnnounced
+                             ? std::optional<std::int64_t>(downloader.totalBytes())
+                             : std::nullopt;
+      // The figures come first, so that a long name wraps instead of them.
+      progress.status =
+          download::progressText(progress.bytes, total, meter.bytesPerSecond()) + "  " + job->name;
+    }
     const bool moved = progress.lengthAnnounced && progress.percent != lastPercent;
-    if (!moved && now - lastShown < kProgressIntervalMs) return;
+    if (!moved && progress.status.empty() && now - lastShown < kProgressIntervalMs) return;
     lastPercent = progress.percent;
     lastShown = now;
     postToWindow(job, [progress](AtlasDownloaderWindow& w) { w.showProgress(progress); });
@@ -221,6 +237,7 @@ void AtlasDownloaderWindow::showProgress(const Progress& progress) {
     label.setText(atlas::receivedText(progress.bytes));
   }
   control("编辑框4").setText(label.text());
+  if (!progress.status.empty()) control("透明标签2").setText(progress.status);
   if (control("编辑框4").text() == "100%") control("超级列表框_搜索").setEnabled(true);
 }
 

@@ -34,6 +34,7 @@ class AtlasDownloaderWindow : public ui::Window {
     bool lengthAnnounced = false;
     int percent = 0;
     std::int64_t bytes = 0;
+    Text status;  // bytes, speed and time left for the outcome label; empty: the label stays
   };
   void showProgress(const Progress& progress);
   // The bar at 0 and no figure beside it: a download starts, or one failed.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 
 #include "forms/atlas_downloader_form.h"
 #include "forms/toolbar_form.h"
@@ -176,6 +177,17 @@ class AtlasWindowTest : public ::testing::Test {
     doubleClick(at.x, at.y);
   }
 
+  // The outcome label while a download runs: the bytes received of the total, the speed and the
+  // time left, then the atlas name.
+  bool showsProgressLine(const std::string& name, const char* total) {
+    const std::regex line(std::string(R"(\d+\.\d / )") + total +
+                          R"( MB · \d+(\.\d)? [KM]B/s · 约 \d+ (秒|分钟)  )");
+    const std::string shown = text(control("透明标签2"));
+    std::smatch figures;
+    return std::regex_search(shown, figures, line, std::regex_constants::match_continuous) &&
+           figures.suffix().str() == name;
+  }
+
   bool listEnabled() { return IsWindowEnabled(control("超级列表框_搜索")) != 0; }
 
   void downloadRow(const char* search, const fs::path& file, const std::string& expected) {
@@ -268,9 +280,17 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
   const fs::path file = tj() / L"16G101-3.pdf.part";
   const fs::path atlas = tj() / L"16G101-3.pdf";
   const std::string expected = source("atlas-3.pdf");
+  const std::string name = "16G101-3 独立基础、条形基础、筏形基础、桩基础";
   ASSERT_NO_FATAL_FAILURE(searchFor("16G101-3", 1));
   ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
   ASSERT_TRUE(waitUntil([&] { return sizeOf(file) > 2 * 1024 * 1024; }, 20000));
+  // The line of bytes, speed and time left follows the download.
+  EXPECT_TRUE(waitUntil([&] { return showsProgressLine(name, "64.0"); }))
+      << text(control("透明标签2"));
+  const std::string earlier = text(control("透明标签2"));
+  EXPECT_TRUE(waitUntil([&] {
+    return showsProgressLine(name, "64.0") && text(control("透明标签2")) != earlier;
+  })) << text(control("透明标签2"));
 
   // Cancel keeps the window and the download.
   PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -298,6 +318,7 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
   EXPECT_TRUE(waitUntil([&] { return sizeOf(atlas) == static_cast<std::int64_t>(expected.size()); },
                         60000));
   EXPECT_TRUE(waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }));
+  EXPECT_EQ(text(control("透明标签2")), name + "  下载完成") << "the outcome replaces the line";
   EXPECT_EQ(fetchPage(std::string(settings::kAtlasSiteBaseUrl) + "/test/last-range/16G101-3.pdf"),
             "bytes=" + std::to_string(partial) + "-");
   EXPECT_TRUE(readFileBytes(atlas) == expected) << "byte-exact after the resume";
