@@ -292,9 +292,16 @@ std::string reaches(HWND control, POINT at) {
 }  // namespace
 
 std::string clickControlAt(HWND control, POINT at, bool twice) {
-  if (!IsWindowVisible(control)) return windowName(control) + " is not visible";
   ClientToScreen(control, &at);
-  std::string why = reaches(control, at);
+  // As a user waits for what the last click brings up, for a moment.
+  std::string why;
+  waitUntil(
+      [&] {
+        why = IsWindowVisible(control) ? reaches(control, at)
+                                       : windowName(control) + " is not visible";
+        return why.empty();
+      },
+      2000);
   if (!why.empty()) return why;
   if (twice) {
     doubleClick(at.x, at.y);
@@ -304,19 +311,27 @@ std::string clickControlAt(HWND control, POINT at, bool twice) {
   return {};
 }
 
-std::string clickControl(HWND control) {
-  const RECT visible = visiblePart(control);
-  if (IsRectEmpty(&visible)) return windowName(control) + " shows nothing";
-  POINT middle{(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
+namespace {
+// The middle of what of a control shows, in its client coordinates, once something of it shows.
+bool visibleMiddle(HWND control, POINT& middle) {
+  RECT visible{};
+  if (!waitUntil([&] { return !IsRectEmpty(&(visible = visiblePart(control))); }, 2000))
+    return false;
+  middle = {(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
   ScreenToClient(control, &middle);
+  return true;
+}
+}  // namespace
+
+std::string clickControl(HWND control) {
+  POINT middle{};
+  if (!visibleMiddle(control, middle)) return windowName(control) + " shows nothing";
   return clickControlAt(control, middle);
 }
 
 std::string doubleClickControl(HWND control) {
-  const RECT visible = visiblePart(control);
-  if (IsRectEmpty(&visible)) return windowName(control) + " shows nothing";
-  POINT middle{(visible.left + visible.right) / 2, (visible.top + visible.bottom) / 2};
-  ScreenToClient(control, &middle);
+  POINT middle{};
+  if (!visibleMiddle(control, middle)) return windowName(control) + " shows nothing";
   return clickControlAt(control, middle, true);
 }
 

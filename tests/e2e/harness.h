@@ -69,9 +69,10 @@ void doubleClick(int x, int y);
 void clickCentre(HWND window);
 
 // A user's click on a control: at the middle of what of it shows (its rectangle cut by its
-// parents' client areas), and only once the pointer there reaches the control itself. Empty
-// when clicked; else what kept it from the control (clipped away, covered by another window),
-// and nothing is clicked.
+// parents' client areas), and only once the pointer there reaches the control itself (waiting
+// a moment for it, as for what the last click brings up). Empty when clicked; else what kept
+// it from the control (hidden, clipped away, covered by another window), and nothing is
+// clicked.
 std::string clickControl(HWND control);
 std::string doubleClickControl(HWND control);
 // The same for a point of a control (in its client coordinates), such as a row of a list.

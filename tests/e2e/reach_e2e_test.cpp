@@ -153,17 +153,20 @@ TEST_F(ReachTest, PageButtonsThanksAndItsSpeakerByPointer) {
   }
   ASSERT_EQ(clickControl(bar("按钮4")), "");
   HWND atlases = bar("文件框2");
-  ASSERT_EQ(listBoxItems(atlases).size(), 31u);
+  ASSERT_TRUE(waitUntil([&] { return listBoxItems(atlases).size() == 31u; }));
   const RECT outer = screenRect(atlases);
   POINT downArrow{outer.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 2,
                   outer.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2 - 2};
   ScreenToClient(atlases, &downArrow);
   for (int i = 0; i < 31; ++i) ASSERT_EQ(clickControlAt(atlases, downArrow), "");
   RECT last{};
-  SendMessageW(atlases, LB_GETITEMRECT, 30, reinterpret_cast<LPARAM>(&last));
   RECT client;
   GetClientRect(atlases, &client);
-  EXPECT_TRUE(last.top >= 0 && last.bottom <= client.bottom) << last.top << " " << last.bottom;
+  EXPECT_TRUE(waitUntil([&] {
+    SendMessageW(atlases, LB_GETITEMRECT, 30, reinterpret_cast<LPARAM>(&last));
+    return last.top >= 0 && last.bottom <= client.bottom;
+  })) << last.top
+      << " " << last.bottom;
   EXPECT_EQ(clickControlAt(atlases, POINT{40, (last.top + last.bottom) / 2}), "");
   EXPECT_TRUE(waitUntil([&] { return SendMessageW(atlases, LB_GETCURSEL, 0, 0) == 30; }))
       << SendMessageW(atlases, LB_GETCURSEL, 0, 0);

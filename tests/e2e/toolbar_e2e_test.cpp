@@ -134,25 +134,32 @@ TEST_F(ToolbarTest, WearsSkinEight) {
   EXPECT_EQ(shown, skinBackground);
 }
 
+// A click's handler that waits on the window system answers the harness's barrier before it
+// ends: what a click does is looked for until it shows.
 TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   ASSERT_EQ(clickControl(control("按钮3")), "");
-  EXPECT_EQ(listBoxItems(control("文件框1")),
-            (std::vector<std::string>{"标记程序.exe", "说明.txt"}));
+  EXPECT_TRUE(waitUntil([&] {
+    return listBoxItems(control("文件框1")) == std::vector<std::string>{"标记程序.exe", "说明.txt"};
+  }));
   ASSERT_EQ(clickControl(control("按钮4")), "");
-  EXPECT_EQ(listBoxItems(control("文件框2")), std::vector<std::string>{"sample-atlas.pdf"});
-  EXPECT_TRUE(IsWindowVisible(GetParent(control("文件框2"))));
-  EXPECT_FALSE(IsWindowVisible(GetParent(control("文件框1"))));
+  EXPECT_TRUE(waitUntil([&] {
+    return listBoxItems(control("文件框2")) == std::vector<std::string>{"sample-atlas.pdf"} &&
+           IsWindowVisible(GetParent(control("文件框2"))) &&
+           !IsWindowVisible(GetParent(control("文件框1")));
+  }));
 
   // A file added later is listed the next time its page is chosen, by button or by tab.
   std::ofstream(fs::path(folder_.root) / L"TJ" / L"新图集.pdf") << "%PDF";
   std::ofstream(fs::path(folder_.root) / L"exe" / L"工具.bat") << "@echo off";
   EXPECT_EQ(listBoxItems(control("文件框2")).size(), 1u);
   ASSERT_EQ(clickControl(control("按钮4")), "");
-  EXPECT_EQ(listBoxItems(control("文件框2")),
-            (std::vector<std::string>{"sample-atlas.pdf", "新图集.pdf"}));
+  EXPECT_TRUE(waitUntil([&] {
+    return listBoxItems(control("文件框2")) ==
+           std::vector<std::string>{"sample-atlas.pdf", "新图集.pdf"};
+  }));
 
   ASSERT_EQ(clickControl(control("按钮5")), "");
-  EXPECT_TRUE(IsWindowVisible(control("按钮1")));
+  EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(control("按钮1")) != 0; }));
   // The user clicks the tab "外" on the tab control itself.
   HWND tab = control("选择夹1");
   RECT tabRect = screenRect(tab);
@@ -161,26 +168,27 @@ TEST_F(ToolbarTest, PageButtonsListTheFoldersAnew) {
   click(tabRect.left + 2 + titleWidth + titleWidth / 2, tabRect.top + 10);
   EXPECT_TRUE(waitUntil([&] { return listBoxItems(control("文件框1")).size() == 3; }));
   ASSERT_EQ(clickControl(control("按钮2")), "");
-  EXPECT_TRUE(IsWindowVisible(control("卷帘式菜单1")) &&
-              IsWindowVisible(GetParent(control("卷帘式菜单1"))));
+  EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(control("卷帘式菜单1")) != 0; }));
 }
 
 TEST_F(ToolbarTest, DoubleClickStartsTheSelectedFileAndNothingWithoutSelection) {
   ASSERT_EQ(clickControl(control("按钮3")), "");
   HWND list = control("文件框1");
+  ASSERT_TRUE(waitUntil([&] { return listBoxItems(list).size() == 2; }));
   const fs::path marker = fs::path(folder_.root) / L"exe" / L"ran.txt";
-  const RECT r = screenRect(list);
+  RECT client;
+  GetClientRect(list, &client);
   const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
 
   // Nothing selected: a double-click below the entries starts nothing. The list starts a file
   // while it handles the double-click, so by then the program would be running or done.
-  doubleClick(r.left + 30, r.bottom - 10);
+  ASSERT_EQ(clickControlAt(list, POINT{30, client.bottom - 10}, true), "");
   EXPECT_FALSE(processRunning(L"标记程序.exe"));
   EXPECT_FALSE(fs::exists(marker));
 
   // Entry 0 is 标记程序.exe: it runs and leaves its mark.
-  doubleClick(r.left + 30, r.top + 2 + itemHeight / 2);
-  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  ASSERT_EQ(clickControlAt(list, POINT{30, itemHeight / 2}, true), "");
+  EXPECT_TRUE(waitUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 0; }));
   EXPECT_TRUE(waitUntil([&] { return fs::exists(marker); }, 10000));
 }
 
