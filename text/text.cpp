@@ -1,7 +1,5 @@
 #include "text/text.h"
 
-#include <ostream>
-
 #include <algorithm>
 
 namespace varnock {
@@ -51,8 +49,6 @@ Text textFromBytes(std::string_view bytes) {
 }
 
 Text textFromBytes(const Bytes& bytes) { return textFromBytes(bytes.view()); }
-
-std::ostream& operator<<(std::ostream& out, const Bytes& bytes) { return out << bytes.view(); }
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.data(), text.size()); }
 

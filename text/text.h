@@ -53,8 +53,11 @@ class Bytes : private std::string {
   [[nodiscard]] std::string str() const { return *this; }
   friend bool operator==(const Bytes& a, const Bytes& b) { return a.view() == b.view(); }
   friend bool operator==(const Bytes& a, const char* literal) { return a.view() == literal; }
-  friend std::ostream& operator<<(std::ostream& out, const Bytes& bytes);
 };
+
+// How a failed test shows bytes: GoogleTest finds it beside the type. It lives with the tests
+// (tests/support) so that the program links no stream code.
+void PrintTo(const Bytes& bytes, std::ostream* out);
 
 [[nodiscard]] Bytes bytesOf(std::string_view text);
 

@@ -155,7 +155,7 @@ TEST(PageFetcherOverWinInet, RequestBytesOfEachKindOfRequest) {
     };
     agentFirst(sent);
     agentFirst(expected);
-    EXPECT_EQ(sent, expected) << raw;
+    EXPECT_EQ(sent, expected) << raw.view();
     EXPECT_EQ(recorded.body, c.body);
   }
 }
@@ -182,11 +182,11 @@ TEST(PageFetcherOverWinInet, CookiesSetByTheResponseAreCollectedAndMerged) {
         << request.returnedHeaders;
     const RecordedRequest recorded = parseRecorded(raw);
     if (*c.cookieLine) {
-      EXPECT_TRUE(hasLine(recorded, c.cookieLine)) << raw;
+      EXPECT_TRUE(hasLine(recorded, c.cookieLine)) << raw.view();
     } else if (c.cookies) {
       // The platform's own cookies are off when the caller supplies cookies.
       for (const Text& line : recorded.headerLines) {
-        EXPECT_NE(line.rfind("Cookie:", 0), 0u) << raw;
+        EXPECT_NE(line.rfind("Cookie:", 0), 0u) << raw.view();
       }
     }
   }

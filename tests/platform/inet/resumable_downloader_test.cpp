@@ -297,7 +297,7 @@ TEST_F(ResumableDownloaderTest, RequestAsksForTheTailWithTheRangeLine) {
     ASSERT_FALSE(request.empty());
     // WinInet writes every header line it is given as "Name: value".
     EXPECT_NE(request.find("\r\nRange: bytes=" + std::to_string(c.offset) + "-\r\n"), Bytes::npos)
-        << request;
+        << request.view();
     EXPECT_NE(request.find("\r\nAccept-Language: zh-cn\r\n"), Bytes::npos);
     EXPECT_NE(request.find("\r\nUser-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; "
                            "MyIE2; .NET CLR 1.1.4322)\r\n"),
