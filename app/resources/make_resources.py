@@ -33,6 +33,11 @@ def bmp24(width, height, pixel):
     return header + info + data
 
 
+def png24(width, height, pixel):
+    """An RGB PNG; pixel(x, y) gives (r, g, b) with y counted from the top."""
+    return png([[pixel(x, y) for x in range(width)] for y in range(height)])
+
+
 def blend(a, b, t):
     return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
 
@@ -75,13 +80,14 @@ def icon_rgba(size, samples=4):
 
 
 def png(rows):
-    """An RGBA PNG of rows of (r, g, b, a)."""
+    """A PNG of rows of (r, g, b, a), or of (r, g, b) for a picture with no transparency."""
     raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+    colour_type = 6 if len(rows[0][0]) == 4 else 2
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, colour_type, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
@@ -258,10 +264,11 @@ def pdf(path, lines):
 def main():
     icon(os.path.join(HERE, "varnock.ico"))
     write(os.path.join(HERE, "installer_wizard.bmp"), bmp24(164, 314, installer_wizard()))
-    write(os.path.join(HERE, "toolbar_background.bmp"), bmp24(200, 400, toolbar_background))
+    # The two backgrounds are large: stored compressed (the program reads them with GDI+).
+    write(os.path.join(HERE, "toolbar_background.png"), png24(200, 400, toolbar_background))
     write(os.path.join(HERE, "tip_wechat.bmp"), bmp24(110, 110, tip_tile((26, 173, 25))))
     write(os.path.join(HERE, "tip_alipay.bmp"), bmp24(110, 110, tip_tile((22, 119, 255))))
-    write(os.path.join(HERE, "launcher_background.bmp"), bmp24(232, 360, launcher_background))
+    write(os.path.join(HERE, "launcher_background.png"), png24(232, 360, launcher_background))
     write(os.path.join(HERE, "speaker_on.bmp"), bmp24(32, 24, speaker(False)))
     write(os.path.join(HERE, "speaker_off.bmp"), bmp24(32, 24, speaker(True)))
     xlsx(os.path.join(RELEASE, "pz", "gcl.xlsx"))

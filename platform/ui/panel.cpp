@@ -8,6 +8,7 @@
 
 #include "platform/base/gdi_owners.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/picture.h"
 
 namespace varnock::ui::detail {
 
@@ -163,8 +164,7 @@ HWND createPanel(HWND parent, Control* control, int id, DWORD style, int left, i
   auto panel = std::make_unique<Panel>();
   panel->control = control;
   if (!bitmapName.empty()) {
-    panel->bitmap.reset(static_cast<HBITMAP>(LoadImageW(
-        GetModuleHandleW(nullptr), bitmapName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    panel->bitmap.reset(loadPicture(GetModuleHandleW(nullptr), bitmapName.c_str()));
   }
   // The panel's window owns the state from WM_NCCREATE on, and deletes it on WM_NCDESTROY.
   HWND hwnd = CreateWindowExW(0, kPanelClass, L"", style, left, top, width, height, parent,
