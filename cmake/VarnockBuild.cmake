@@ -13,6 +13,9 @@ include_directories(${PROJECT_SOURCE_DIR})
 if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # One section per function and object, so that the shipped program's link (app/CMakeLists.txt,
+  # --gc-sections) keeps only what is reached.
+  add_compile_options(-ffunction-sections -fdata-sections)
 elseif(VARNOCK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
 elseif(VARNOCK_SANITIZE)
