@@ -1,8 +1,10 @@
 #include "text/numbers.h"
 
-#include <charconv>
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -39,16 +41,21 @@ struct DecimalDigits {
   int exponent = 0;
 };
 
+// printf's %e rather than std::to_chars: both give correctly rounded digits, and the tables
+// behind std::to_chars and std::from_chars for double would be a fifth of the program.
 DecimalDigits scientificDigits(double value, int precision) {
   char buffer[512];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::scientific, precision);
+  const int written = std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+  const char* const end = buffer + std::clamp(written, 0, static_cast<int>(sizeof buffer) - 1);
   DecimalDigits d;
   const char* p = buffer;
-  for (; p != result.ptr && *p != 'e'; ++p) {
+  for (; p != end && *p != 'e'; ++p) {
     if (isDigit(*p)) d.digits += *p;
   }
-  if (p != result.ptr) std::from_chars(p + 1 + (p[1] == '+'), result.ptr, d.exponent);
+  if (p == end) return d;
+  const bool negativeExponent = p[1] == '-';
+  for (p += 2; p != end && isDigit(*p); ++p) d.exponent = d.exponent * 10 + (*p - '0');
+  if (negativeExponent) d.exponent = -d.exponent;
   return d;
 }
 
@@ -176,16 +183,10 @@ double toDouble(std::string_view text) {
   }
   if (firstNonZero == INT_MAX) return negative ? -0.0 : 0.0;
 
-  std::string number = mantissa + "e" + std::to_string(exponent);
-  double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    const long magnitude = exponent + (pointIndex - firstNonZero);
-    value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (result.ec != std::errc()) {
-    value = 0.0;
-  }
+  // strtod (correctly rounded; no locale is ever set, so the point is '.') gives infinity
+  // beyond the largest double and 0 below the smallest, as the digits call for.
+  const std::string number = mantissa + "e" + std::to_string(exponent);
+  const double value = std::strtod(number.c_str(), nullptr);
   return negative ? -value : value;
 }
 
