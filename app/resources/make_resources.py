@@ -264,10 +264,10 @@ def pdf(path, lines):
 def main():
     icon(os.path.join(HERE, "varnock.ico"))
     write(os.path.join(HERE, "installer_wizard.bmp"), bmp24(164, 314, installer_wizard()))
-    # The two backgrounds are large: stored compressed (the program reads them with GDI+).
+    # The larger pictures are stored compressed (the program reads them with GDI+).
     write(os.path.join(HERE, "toolbar_background.png"), png24(200, 400, toolbar_background))
-    write(os.path.join(HERE, "tip_wechat.bmp"), bmp24(110, 110, tip_tile((26, 173, 25))))
-    write(os.path.join(HERE, "tip_alipay.bmp"), bmp24(110, 110, tip_tile((22, 119, 255))))
+    write(os.path.join(HERE, "tip_wechat.png"), png24(110, 110, tip_tile((26, 173, 25))))
+    write(os.path.join(HERE, "tip_alipay.png"), png24(110, 110, tip_tile((22, 119, 255))))
     write(os.path.join(HERE, "launcher_background.png"), png24(232, 360, launcher_background))
     write(os.path.join(HERE, "speaker_on.bmp"), bmp24(32, 24, speaker(False)))
     write(os.path.join(HERE, "speaker_off.bmp"), bmp24(32, 24, speaker(True)))
