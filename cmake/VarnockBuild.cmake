@@ -42,3 +42,14 @@ macro(varnock_use_gbk_literals)
     add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
   endif()
 endmacro()
+
+# varnock_size_tuned(target ...): code that runs once per window, click or set-up (forms, the
+# framework, windows, tools) is compiled for size in the Windows trees' release builds; the code
+# where time goes (regex, text, downloads, requests) keeps -O3.
+function(varnock_size_tuned)
+  if(WIN32)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os>)
+    endforeach()
+  endif()
+endfunction()
