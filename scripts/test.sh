@@ -63,7 +63,8 @@ if cmake --preset win32 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/bu
     win32_tests+='|web_fetch_text_test|web_fetch_request_test|request_texts_test|request_engine_test'
     win32_tests+='|request_charset_test|app_dock_and_auto_hide_test'
     win32_tests+='|unique_handle_test|module_system_test|skin_format_test|skin_apply_test'
-    win32_tests+='|platform_base_test|skin_library_test|shadow_geometry_test|window_shadow_test)$'
+    win32_tests+='|platform_base_test|skin_library_test|shadow_geometry_test|window_shadow_test'
+    win32_tests+='|app_program_size_test)$'
     win32_args=(-R "$win32_tests")
   fi
   step "win32: $win32_what ($(run32_mode_reason))"
