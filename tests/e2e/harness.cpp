@@ -484,9 +484,13 @@ bool runHostShell(const std::string& commandLine) {
                       nullptr, &startup, &info)) {
     return false;
   }
-  // A Unix process's handle never signals under wine: nothing to wait on here.
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  // Wine starts a Unix program as no process of its own: it hands back no process handle, and
+  // what it leaves in hThread is no handle but a stray number, which closed would close whatever
+  // handle of this process bears it (a cached registry root, say). Nothing to wait on either.
+  if (info.hProcess && info.dwProcessId) {
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
   return true;
 }
 
