@@ -13,8 +13,8 @@ mark="VARNOCK_REAP_MARK=$$.$(date +%s%N)"
 # Kills every process whose environment holds the mark, again while new ones appear; with a
 # second argument, names on stderr what it ended.
 reap() {
-  local pids pid round
-  for round in 1 2 3 4 5 6 7 8 9 10; do
+  local pids pid
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     pids=$(grep -lsxzF -- "$1" /proc/[0-9]*/environ | cut -d/ -f3)
     [ -n "$pids" ] || return 0
     if [ -n "${2:-}" ]; then
