@@ -95,8 +95,14 @@ if cmake --preset win64 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/bu
   mkdir -p "$run_dir"
   trap wine_session_stop EXIT
   wine_session_start "$run_dir"
-  step "win64: tests under wine (run folder $run_dir)"
-  ctest --preset win64 -j "$jobs" || failed+=("win64 tests")
+  # Where the win32 tree's whole suite ran, its installer tests cover the installer that ships
+  # (the 32-bit one); the 64-bit test installer is left to machines whose kernel runs no 32-bit
+  # code, where it is the only installer tested.
+  win64_args=()
+  . "$root/scripts/run32/paths.sh"
+  [ "$RUN32_MODE" = native ] && win64_args=(-E '^e2e_installer_test$')
+  step "win64: tests under wine (run folder $run_dir)${win64_args:+, the installer tests left to the win32 run}"
+  ctest --preset win64 -j "$jobs" "${win64_args[@]}" || failed+=("win64 tests")
   wine_session_stop
   trap - EXIT
 else
