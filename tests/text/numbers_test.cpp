@@ -73,8 +73,8 @@ TEST(NumberParsing, ToDoubleReadsLikeAtofOnEveryRuntime) {
       {"123456789012345678901234567890", 1.2345678901234568e29},
       {"0.30000000000000004", 0.30000000000000004},
       {"2.2250738585072011e-308", 2.2250738585072011e-308},
-      {"4.9e-324", 4.9e-324},  // the smallest subnormal is kept, not taken for 0
-      {"2.4703282292062328e-324", 4.9e-324},  // just above half of it rounds up
+      {"4.9e-324", 4.9e-324},                    // the smallest subnormal is kept, not taken for 0
+      {"2.4703282292062328e-324", 4.9e-324},     // just above half of it rounds up
       {"9007199254740993", 9007199254740992.0},  // a tie between doubles goes to the even one
   };
   for (const Case& c : cases) EXPECT_EQ(toDouble(c.text), c.expected) << c.text;
