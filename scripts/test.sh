@@ -90,17 +90,18 @@ fi
 step "win64: build"
 if cmake --preset win64 -DVARNOCK_WERROR=ON -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
    && cmake --build --preset win64 -j "$jobs"; then
+  # Where the win32 tree's whole suite ran, its installer tests cover the installer that ships
+  # (the 32-bit one); the 64-bit test installer is left to machines whose kernel runs no 32-bit
+  # code, where it is the only installer tested. (Read before the session moves HOME, under which
+  # the runner's cache lies.)
+  win64_args=()
+  . "$root/scripts/run32/paths.sh"
+  [ "$RUN32_MODE" = native ] && win64_args=(-E '^e2e_installer_test$')
   . "$root/scripts/wine-session.sh"
   run_dir="$root/build/runs/test-$(date +%Y%m%d-%H%M%S)"
   mkdir -p "$run_dir"
   trap wine_session_stop EXIT
   wine_session_start "$run_dir"
-  # Where the win32 tree's whole suite ran, its installer tests cover the installer that ships
-  # (the 32-bit one); the 64-bit test installer is left to machines whose kernel runs no 32-bit
-  # code, where it is the only installer tested.
-  win64_args=()
-  . "$root/scripts/run32/paths.sh"
-  [ "$RUN32_MODE" = native ] && win64_args=(-E '^e2e_installer_test$')
   step "win64: tests under wine (run folder $run_dir)${win64_args:+, the installer tests left to the win32 run}"
   ctest --preset win64 -j "$jobs" "${win64_args[@]}" || failed+=("win64 tests")
   wine_session_stop
