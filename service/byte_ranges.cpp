@@ -48,43 +48,43 @@ std::optional<RangeSpec> rangeSpec(std::string_view text) {
   if (dash == std::string_view::npos) {
     return std::nullopt;
   }
-  RangeSpec spec;
+  RangeSpec asked;
   const std::string_view before = text.substr(0, dash);
   const std::string_view after = text.substr(dash + 1);
   if (!before.empty()) {
-    spec.first = number(before);
-    if (!spec.first) {
+    asked.first = number(before);
+    if (!asked.first) {
       return std::nullopt;
     }
   }
   if (!after.empty()) {
-    spec.last = number(after);
-    if (!spec.last) {
+    asked.last = number(after);
+    if (!asked.last) {
       return std::nullopt;
     }
   }
   // "-" alone, and a last position before the first, make the whole header invalid.
-  if ((!spec.first && !spec.last) || (spec.first && spec.last && *spec.last < *spec.first)) {
+  if ((!asked.first && !asked.last) || (asked.first && asked.last && *asked.last < *asked.first)) {
     return std::nullopt;
   }
-  return spec;
+  return asked;
 }
 
 // The part of the file a range asks for; nothing when it lies past the end.
-std::optional<ByteRange> within(const RangeSpec& spec, std::uint64_t fileSize) {
+std::optional<ByteRange> within(const RangeSpec& asked, std::uint64_t fileSize) {
   if (fileSize == 0) {
     return std::nullopt;
   }
-  if (!spec.first) {
-    if (*spec.last == 0) {
+  if (!asked.first) {
+    if (*asked.last == 0) {
       return std::nullopt;
     }
-    return ByteRange{fileSize - std::min(*spec.last, fileSize), fileSize - 1};
+    return ByteRange{fileSize - std::min(*asked.last, fileSize), fileSize - 1};
   }
-  if (*spec.first >= fileSize) {
+  if (*asked.first >= fileSize) {
     return std::nullopt;
   }
-  return ByteRange{*spec.first, spec.last ? std::min(*spec.last, fileSize - 1) : fileSize - 1};
+  return ByteRange{*asked.first, asked.last ? std::min(*asked.last, fileSize - 1) : fileSize - 1};
 }
 
 bool overlap(std::vector<ByteRange> ranges) {
@@ -121,12 +121,12 @@ RangeDecision decideRanges(std::string_view header, std::uint64_t fileSize,
       return whole;
     }
     if (!element.empty()) {
-      const std::optional<RangeSpec> spec = rangeSpec(element);
-      if (!spec) {
+      const std::optional<RangeSpec> asked = rangeSpec(element);
+      if (!asked) {
         return whole;
       }
       anyRange = true;
-      if (const std::optional<ByteRange> range = within(*spec, fileSize)) {
+      if (const std::optional<ByteRange> range = within(*asked, fileSize)) {
         if (ranges.size() == kMaxRanges) {
           return whole;
         }
