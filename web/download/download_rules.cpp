@@ -47,6 +47,27 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
   return range;
 }
 
+// A value that can go back to the server in a header line: printable ASCII, nothing else.
+bool isPrintable(std::string_view value) {
+  if (value.empty()) return false;
+  for (const unsigned char c : value) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// An entity tag that If-Range may carry: quoted and not weak ("W/" in front).
+bool isStrongTag(std::string_view value) {
+  return value.size() >= 2 && value.front() == '"' && value.back() == '"' && isPrintable(value);
+}
+
+// An HTTP-date in any of its three forms begins with the name of a day ("Sun", "Sunday").
+bool isHttpDate(std::string_view value) {
+  const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  return isPrintable(value) && value.size() >= 3 && letter(value[0]) && letter(value[1]) &&
+         letter(value[2]);
+}
+
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2;
@@ -173,12 +194,8 @@ Text resumeMarkPath(std::string_view partialFile) {
 Text resumeValidator(std::string_view etag, std::string_view lastModified) {
   etag = trimSpaces(etag);
   lastModified = trimSpaces(lastModified);
-  // A header value goes into a header line: one with a line break in it is no validator.
-  const auto oneLine = [](std::string_view value) {
-    return value.find_first_of("\r\n") == std::string_view::npos;
-  };
-  if (!etag.empty() && etag.front() == '"' && oneLine(etag)) return Text(etag);
-  if (!lastModified.empty() && oneLine(lastModified)) return Text(lastModified);
+  if (isStrongTag(etag)) return Text(etag);
+  if (isHttpDate(lastModified)) return Text(lastModified);
   return {};
 }
 
@@ -187,27 +204,35 @@ Text resumeMarkText(const ResumeMark& mark) {
 }
 
 ResumeMark readResumeMark(std::string_view text) {
+  // Exactly the two lines resumeMarkText writes. Anything else (a mark cut short, bytes that
+  // are no mark) says nothing about the partial file: its validator could not be trusted to go
+  // back to the server.
   const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos) return {};
-  ResumeMark mark{Text(text.substr(0, end)), {}};
-  std::string_view rest = text.substr(end + 1);
-  mark.total = parseLength(rest.substr(0, rest.find('\n')));
+  if (end == std::string_view::npos || text.back() != '\n') return {};
+  const std::string_view validator = text.substr(0, end);
+  const std::string_view total = text.substr(end + 1, text.size() - end - 2);
+  if (total.find('\n') != std::string_view::npos) return {};
+  if (!validator.empty() && !isStrongTag(validator) && !isHttpDate(validator)) return {};
+  ResumeMark mark{Text(validator), parseLength(total)};
+  if (!total.empty() && !mark.total) return {};
   return mark;
 }
 
 ResponseAction decideResponse(int status, std::string_view contentRange, std::int64_t offset,
                               std::optional<std::int64_t> expectedTotal) {
   const std::optional<ContentRange> range = parseContentRange(contentRange);
+  // Without a validator, the whole length is all that tells one file from another.
+  const auto changed = [&] { return expectedTotal && range->complete != expectedTotal; };
   switch (status) {
     case 200:
       return offset == 0 ? ResponseAction::Append : ResponseAction::Restart;
     case 206:
       if (!range || range->first != offset) return ResponseAction::Refuse;
-      return expectedTotal && range->complete != expectedTotal ? ResponseAction::FileChanged
-                                                               : ResponseAction::Append;
+      return changed() ? ResponseAction::FileChanged : ResponseAction::Append;
     case 416:
-      return range && !range->first && range->complete == offset ? ResponseAction::AlreadyComplete
-                                                                 : ResponseAction::Refuse;
+      if (!range || range->first) return ResponseAction::Refuse;
+      if (changed()) return ResponseAction::FileChanged;
+      return range->complete == offset ? ResponseAction::AlreadyComplete : ResponseAction::Refuse;
     default:
       return ResponseAction::Refuse;
   }

@@ -60,9 +60,11 @@ struct ResumeMark {
 // ("X.pdf.part" -> "X.pdf.meta.part"), so that a list leaving out the partial files by their
 // ending leaves out their marks too.
 [[nodiscard]] Text resumeMarkPath(std::string_view partialFile);
-// A strong ETag (If-Range takes no weak one), else Last-Modified, else empty.
+// A strong ETag (If-Range takes no weak one), else Last-Modified, else empty. Only printable
+// ASCII goes back to the server; a value with anything else is no validator.
 [[nodiscard]] Text resumeValidator(std::string_view etag, std::string_view lastModified);
 [[nodiscard]] Text resumeMarkText(const ResumeMark& mark);  // two lines: validator, length
+// The mark resumeMarkText wrote; an empty mark for any text that is not one.
 [[nodiscard]] ResumeMark readResumeMark(std::string_view text);
 
 // What a response means for a file that already holds `offset` bytes.
@@ -71,7 +73,8 @@ enum class ResponseAction {
   Restart,          // 200 although bytes were asked from a later offset: write anew from 0
   AlreadyComplete,  // 416 with Content-Range "*/N" and N equal to the offset
   Refuse,           // any other answer: nothing of its body may reach the file
-  FileChanged,      // 206 for a whole file of another length than `expectedTotal`: ask anew from 0
+  FileChanged,      // 206 or 416 for a whole file of another length than `expectedTotal`: ask
+                    // anew from 0
 };
 [[nodiscard]] ResponseAction decideResponse(int status, std::string_view contentRange,
                                             std::int64_t offset,

@@ -142,6 +142,145 @@ TEST(DownloadRules, ResponsesAreJudgedAgainstTheResumeOffset) {
   }
 }
 
+TEST(DownloadRules, OnlyAResumeCarriesTheValidatorAsIfRange) {
+  struct Case {
+    std::int64_t offset;
+    const char* validator;
+    const char* lastLines;  // the end of the headers
+  } cases[] = {
+      {1000, "\"atlas-2-v0\"", "\r\nIf-Range: \"atlas-2-v0\"\r\nRange:bytes=1000-"},
+      {1000, "Mon, 01 Jan 2024 00:00:00 GMT",
+       "\r\nIf-Range: Mon, 01 Jan 2024 00:00:00 GMT\r\nRange:bytes=1000-"},
+      {0, "\"atlas-2-v0\"", "\r\nRange:bytes=0-"},  // the whole file needs no condition
+      {1000, "", "1.1.4322)\r\nRange:bytes=1000-"},
+  };
+  for (const Case& c : cases) {
+    const Text headers = requestHeaders(c.offset, c.validator);
+    const Text end = c.lastLines;
+    ASSERT_GE(headers.size(), end.size());
+    EXPECT_EQ(headers.substr(headers.size() - end.size()), end) << c.offset << " " << c.validator;
+  }
+}
+
+TEST(DownloadRules, ResumeValidatorIsAStrongTagElseTheDateElseNone) {
+  const char* date = "Mon, 01 Jan 2024 00:00:00 GMT";
+  struct Case {
+    const char* etag;
+    const char* lastModified;
+    const char* validator;
+  } cases[] = {
+      {"\"atlas-2-v0\"", date, "\"atlas-2-v0\""},
+      {"\"atlas-2-v0\"", "", "\"atlas-2-v0\""},
+      {" \"atlas-2-v0\" ", "", "\"atlas-2-v0\""},
+      {"W/\"atlas-2-v0\"", date, date},  // If-Range takes no weak tag
+      {"W/\"atlas-2-v0\"", "", ""},
+      {"", date, date},
+      {"", "Monday, 01-Jan-24 00:00:00 GMT", "Monday, 01-Jan-24 00:00:00 GMT"},
+      {"", "", ""},
+      // Not a tag: no quotes, or an opening one only.
+      {"atlas-2-v0", date, date},
+      {"\"atlas-2-v0", "", ""},
+      // Nothing but printable ASCII goes back into a header line.
+      {"\"a\"\r\nX-Injected: 1", date, date},
+      {"\"\xCD\xBC\"", date, date},
+      {"", "Mon, 01 Jan 2024\r\nX-Injected: 1", ""},
+      {"", "Mon,\t01 Jan 2024 00:00:00 GMT", ""},
+      {"", "\"atlas-2-v0\"", ""},  // a date field that is no date
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resumeValidator(c.etag, c.lastModified), c.validator)
+        << c.etag << " | " << c.lastModified;
+  }
+}
+
+TEST(DownloadRules, ResumeMarkReadsBackWhatWasWritten) {
+  const ResumeMark marks[] = {
+      {"\"atlas-2-v0\"", 1500},
+      {"Mon, 01 Jan 2024 00:00:00 GMT", 5368709120LL},
+      {"", 1500},
+      {"\"atlas-2-v0\"", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const ResumeMark& mark : marks) {
+    const ResumeMark back = readResumeMark(resumeMarkText(mark));
+    EXPECT_EQ(back.validator, mark.validator);
+    EXPECT_EQ(back.total, mark.total) << mark.validator;
+  }
+  // The mark outlives the program that wrote it: its form stays the same.
+  EXPECT_EQ(resumeMarkText({"\"atlas-2-v0\"", 1500}), "\"atlas-2-v0\"\n1500\n");
+}
+
+TEST(DownloadRules, TextThatIsNoWholeMarkGivesAnEmptyOne) {
+  const char* texts[] = {
+      "",
+      "\"atlas-2-v0\"",      // cut short before its first line ended
+      "\"atlas-2-v0\"\n15",  // ... or its second
+      "\"atlas-2-v0\"\n1500\nmore\n",
+      "\"atlas-2-v0\"\n15x0\n",
+      "\"atlas-2-v0\"\r\n1500\r\n",  // edited into other line ends
+      "W/\"atlas-2-v0\"\n1500\n",    // a weak tag is never sent back
+      "\"a\"\rX-Injected: 1\n1500\n",
+      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n",  // the bytes of an atlas, not of a mark
+      "\xFF\xFE\n\n",
+  };
+  for (const char* text : texts) {
+    const ResumeMark mark = readResumeMark(text);
+    EXPECT_EQ(mark.validator, "") << text;
+    EXPECT_EQ(mark.total, std::nullopt) << text;
+  }
+}
+
+TEST(DownloadRules, ResumeMarkSitsBesideThePartialFileWithItsEnding) {
+  struct Case {
+    const char* partialFile;
+    const char* markFile;
+  } cases[] = {
+      {"C:\\Varnock\\TJ\\16G101-2.pdf.part", "C:\\Varnock\\TJ\\16G101-2.pdf.meta.part"},
+      {"C:\\Varnock\\TJ\\\xCD\xBC\xBC\xAF.pdf.part",
+       "C:\\Varnock\\TJ\\\xCD\xBC\xBC\xAF.pdf.meta.part"},
+      {"Z:\\work\\atlas.pdf", "Z:\\work\\atlas.meta.pdf"},
+      {"atlas.pdf", "atlas.meta.pdf"},
+      {"C:\\TJ\\atlas", "C:\\TJ\\atlas.meta"},
+      // A dot in a folder's name is no extension of the file.
+      {"C:\\v1.2\\atlas", "C:\\v1.2\\atlas.meta"},
+      {"Z:/tmp/v1.2/atlas", "Z:/tmp/v1.2/atlas.meta"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resumeMarkPath(c.partialFile), c.markFile);
+}
+
+// A resume from a mark: with a validator the server's If-Range decides (nothing expected of
+// the length); without one, any answer for a whole file of another length means another file.
+TEST(DownloadRules, ResumeFromAMarkStartsAgainWhenTheFileChanged) {
+  using A = ResponseAction;
+  struct Case {
+    int status;
+    const char* contentRange;
+    std::int64_t offset;
+    std::optional<std::int64_t> expectedTotal;
+    ResponseAction action;
+  } cases[] = {
+      {206, "bytes 1000-1499/1500", 1000, 1500, A::Append},
+      {206, "bytes 1000-1999/2000", 1000, 1500, A::FileChanged},  // longer
+      {206, "bytes 1000-1199/1200", 1000, 1500, A::FileChanged},  // shorter, past the cut
+      {206, "bytes 1000-1499/*", 1000, 1500, A::FileChanged},     // cannot tell
+      {206, "bytes 1000-1999/2000", 1000, std::nullopt, A::Append},
+      {206, "bytes 0-1499/1500", 1000, 1500, A::Refuse},
+      {200, "", 1000, 1500, A::Restart},  // If-Range no longer names the file
+      {200, "", 1000, std::nullopt, A::Restart},
+      {416, "bytes */1500", 1500, 1500, A::AlreadyComplete},
+      {416, "bytes */900", 1000, 1500, A::FileChanged},   // shorter than the cut
+      {416, "bytes */1000", 1000, 1500, A::FileChanged},  // as long as the cut: not complete
+      {416, "bytes */900", 1000, std::nullopt, A::Refuse},
+      {416, "", 1000, 1500, A::Refuse},
+      {404, "", 1000, 1500, A::Refuse},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decideResponse(c.status, c.contentRange, c.offset, c.expectedTotal), c.action)
+        << c.status << " " << c.contentRange << " at " << c.offset << " of "
+        << c.expectedTotal.value_or(-1);
+  }
+}
+
 TEST(DownloadRules, UnixSecondsCountFromEightOClockOfTheFirstDay) {
   struct Case {
     LocalDateTime local;
