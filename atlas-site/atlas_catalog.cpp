@@ -56,6 +56,17 @@ std::string page(const std::string& title, const std::string& body) {
 
 const char kPdfHead[] = "%PDF-1.4\n";
 
+bool holdsFirstVersion(const std::string& path, const Atlas& atlas) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || info.st_size != atlas.size) return false;
+  char expected[sizeof kPdfHead - 1];
+  char head[sizeof expected];
+  fillAtlasBytes(atlas.id, 0, expected, sizeof expected);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  return file && std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
+         std::memcmp(head, expected, sizeof head) == 0;
+}
+
 }  // namespace
 
 std::vector<Atlas> sampleAtlases(std::int64_t largeBytes) {
@@ -93,9 +104,10 @@ bool generateDataFiles(const std::vector<Atlas>& atlases, const std::string& dat
   std::vector<char> block(1 << 20);
   for (const Atlas& atlas : atlases) {
     const std::string path = dataFolder + "/" + atlas.dataFile;
-    struct stat info {};
-    // Kept from an earlier start when its length is right: the bytes depend on nothing else.
-    if (stat(path.c_str(), &info) == 0 && info.st_size == atlas.size) continue;
+    // Kept from an earlier start when its length and head are right: the bytes depend on
+    // nothing else, and the one change the site makes to a file (a test's replacement) turns
+    // every byte, its head's too.
+    if (holdsFirstVersion(path, atlas)) continue;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen((path + ".part").c_str(), "wb"),
                                                std::fclose);
     if (!file) return false;

@@ -17,10 +17,13 @@
 //       no-length            the body without Content-Length (chunked)
 //   /test/last-range/NAME    the Range header of the last request for NAME ("none" without one)
 //   /test/replace/NAME       puts a new version of NAME in place: every byte's lowest bit
-//                            turned, the same size, a new ETag and Last-Modified
+//                            turned, the same size, a new ETag and Last-Modified;
+//                            "?length=N" makes the new version N bytes long
+//   /test/bare/files/NAME, /test/bare/faults/MODE/NAME
+//                            the same answers without ETag and Last-Modified
 //
-// Every file answer carries ETag and Last-Modified; a Range with an If-Range that no longer
-// names the file gets the whole file (200).
+// Every file answer carries ETag and Last-Modified (but the bare ones); a Range with an If-Range
+// that no longer names the file gets the whole file (200).
 //
 // --data: the folder where the atlas files are written at start (kept when already there).
 // --large-mb: size of the large sample atlas. --pace-mb: at most this many MB/s per download
@@ -110,18 +113,28 @@ std::string scrubUtf8(const std::string& text) {
 struct Fault {
   std::string mode;
   std::int64_t at = -1;
+  bool validators = true;  // false: neither ETag nor Last-Modified, as some servers answer
 };
+
+// The longest file a test may make of an atlas.
+constexpr std::int64_t kMaxReplacedBytes = 256LL * 1024 * 1024;
+
+// A decimal number of at most 18 digits; nothing for any other text.
+std::optional<std::int64_t> decimal(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  for (const char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return std::stoll(text);
+}
 
 // "bytes=N-" or "bytes=N-M": N; nothing for any other form.
 std::optional<std::int64_t> rangeStart(const std::string& header) {
   if (header.rfind("bytes=", 0) != 0) return std::nullopt;
   const std::string range = header.substr(6);
   const std::size_t dash = range.find('-');
-  if (dash == std::string::npos || dash == 0) return std::nullopt;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(range[i]))) return std::nullopt;
-  }
-  return std::stoll(range.substr(0, dash));
+  if (dash == std::string::npos) return std::nullopt;
+  return decimal(range.substr(0, dash));
 }
 
 class Site {
@@ -155,21 +168,32 @@ class Site {
       else
         notFound(res);
     });
-    server.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-      serveFile(req, res, req.matches[1], Fault{});
+    for (const bool validators : {true, false}) {
+      const std::string prefix = validators ? "" : "/test/bare";
+      server.Get(prefix + R"(/files/(.+))",
+                 [this, validators](const httplib::Request& req, httplib::Response& res) {
+                   serveFile(req, res, req.matches[1], Fault{"", -1, validators});
+                 });
+      server.Get(prefix + R"(/faults/([a-z-]+?)(?:-(\d+))?/(.+))",
+                 [this, validators](const httplib::Request& req, httplib::Response& res) {
+                   Fault fault{req.matches[1], -1, validators};
+                   if (req.matches[2].matched) fault.at = std::stoll(req.matches[2]);
+                   serveFile(req, res, req.matches[3], fault);
+                 });
+    }
+    server.Get(R"(/test/replace/(.+))", [this](const httplib::Request& req,
+                                               httplib::Response& res) {
+      const Atlas* atlas = byLinkName(req.matches[1]);
+      if (!atlas) return notFound(res);
+      const std::optional<std::int64_t> length = req.has_param("length")
+                                                     ? decimal(req.get_param_value("length"))
+                                                     : std::optional<std::int64_t>(sizeOf(*atlas));
+      if (!length || *length < 1 || *length > kMaxReplacedBytes || !replaceAtlas(*atlas, *length)) {
+        res.status = 400;
+        return res.set_content("not replaced", "text/plain");
+      }
+      res.set_content("replaced", "text/plain");
     });
-    server.Get(R"(/faults/([a-z-]+?)(?:-(\d+))?/(.+))",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                 Fault fault{req.matches[1], -1};
-                 if (req.matches[2].matched) fault.at = std::stoll(req.matches[2]);
-                 serveFile(req, res, req.matches[3], fault);
-               });
-    server.Get(R"(/test/replace/(.+))",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                 const Atlas* atlas = byLinkName(req.matches[1]);
-                 if (!atlas || !replaceAtlas(*atlas)) return notFound(res);
-                 res.set_content("replaced", "text/plain");
-               });
     server.Get(R"(/test/last-range/(.+))",
                [this](const httplib::Request& req, httplib::Response& res) {
                  std::lock_guard lock(mutex_);
@@ -230,36 +254,55 @@ class Site {
     return nullptr;
   }
 
-  int versionOf(const Atlas& atlas) {
+  // The version an atlas file is at, and its length then.
+  struct Current {
+    int version = 0;
+    std::int64_t size = 0;
+  };
+  Current currentOf(const Atlas& atlas) {
     std::lock_guard lock(mutex_);
-    return versions_[atlas.id];
+    return {versions_[atlas.id], sizeOfLocked(atlas)};
+  }
+  std::int64_t sizeOf(const Atlas& atlas) {
+    std::lock_guard lock(mutex_);
+    return sizeOfLocked(atlas);
+  }
+  std::int64_t sizeOfLocked(const Atlas& atlas) const {
+    const auto found = sizes_.find(atlas.id);
+    return found == sizes_.end() ? atlas.size : found->second;
   }
 
   // The first version was made when the site started; a later one a second after the last, so
   // that each has its own date.
   std::time_t modifiedAt(int version) const { return started_ + version; }
 
-  // Rewrites the atlas's data file as its next version: the lowest bit of every byte turned,
-  // so that each version differs from the one before it and a second replacement gives the
-  // bytes back.
-  bool replaceAtlas(const Atlas& atlas) {
+  // Rewrites the atlas's data file as its next version, `length` bytes long: the first
+  // version's bytes, each with its lowest bit turned in every odd version. So each version
+  // differs from the one before it at every offset they share, and two replacements of the
+  // first version's length give its bytes back.
+  bool replaceAtlas(const Atlas& atlas, std::int64_t length) {
     std::lock_guard lock(mutex_);
+    const int version = versions_[atlas.id] + 1;
     const std::string path = options_.data + "/" + atlas.dataFile;
-    const int fd = open(path.c_str(), O_RDWR);
+    const int fd = open(path.c_str(), O_WRONLY);
     if (fd < 0) return false;
     std::string block(65536, '\0');
-    bool written = true;
-    for (std::int64_t at = 0; at < atlas.size && written;) {
+    bool written = ftruncate(fd, length) == 0;
+    for (std::int64_t at = 0; at < length && written;) {
       const std::size_t count =
-          static_cast<std::size_t>(std::min<std::int64_t>(65536, atlas.size - at));
-      written = pread(fd, block.data(), count, at) == static_cast<ssize_t>(count);
-      for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(block[i] ^ 1);
-      written = written && pwrite(fd, block.data(), count, at) == static_cast<ssize_t>(count);
+          static_cast<std::size_t>(std::min<std::int64_t>(65536, length - at));
+      fillAtlasBytes(atlas.id, at, block.data(), count);
+      if (version % 2 == 1) {
+        for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(block[i] ^ 1);
+      }
+      written = pwrite(fd, block.data(), count, at) == static_cast<ssize_t>(count);
       at += static_cast<std::int64_t>(count);
     }
     close(fd);
-    if (written) ++versions_[atlas.id];
-    return written;
+    if (!written) return false;
+    versions_[atlas.id] = version;
+    sizes_[atlas.id] = length;
+    return true;
   }
 
   void serveFile(const httplib::Request& req, httplib::Response& res, const std::string& name,
@@ -273,27 +316,30 @@ class Site {
     }
     const Atlas* atlas = byLinkName(name);
     if (!atlas) return notFound(res);
-    const int version = versionOf(*atlas);
+    const auto [version, size] = currentOf(*atlas);
     const std::string etag = entityTag(atlas->id, version);
-    res.set_header("ETag", etag);
-    res.set_header("Last-Modified", httpDate(modifiedAt(version)));
+    if (fault.validators) {
+      res.set_header("ETag", etag);
+      res.set_header("Last-Modified", httpDate(modifiedAt(version)));
+    }
+    // An answer without validators has nothing an If-Range could name.
     const std::string ifRange = req.get_header_value("If-Range");
     const bool rangeHolds =
-        ifRange.empty() || ifRangeMatches(ifRange, etag, modifiedAt(version), std::time(nullptr));
+        ifRange.empty() || (fault.validators &&
+                            ifRangeMatches(ifRange, etag, modifiedAt(version), std::time(nullptr)));
     const std::string range = rangeHolds ? rangeHeader : std::string();
     std::int64_t from = rangeStart(range).value_or(0);
     if (fault.mode == "gone-on-resume" && from > 0) return notFound(res);
     if (fault.mode == "ignore-range") from = 0;
-    if (from >= atlas->size && from > 0) {
+    if (from >= size && from > 0) {
       res.status = 416;
-      res.set_header("Content-Range", "bytes */" + std::to_string(atlas->size));
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
       return;
     }
     if (!range.empty() && fault.mode != "ignore-range") {
       res.status = 206;
       res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
-                                          std::to_string(atlas->size - 1) + "/" +
-                                          std::to_string(atlas->size));
+                                          std::to_string(size - 1) + "/" + std::to_string(size));
     } else {
       res.status = 200;
     }
@@ -334,7 +380,7 @@ class Site {
       if (got <= 0) return false;
       return sink.write(block.data(), static_cast<std::size_t>(got));
     };
-    const std::size_t length = static_cast<std::size_t>(atlas->size - from);
+    const std::size_t length = static_cast<std::size_t>(size - from);
     if (fault.mode == "no-length") {
       res.set_chunked_content_provider(
           "application/pdf", [provide, length](std::size_t offset, httplib::DataSink& sink) {
@@ -353,7 +399,8 @@ class Site {
   std::vector<Atlas> atlases_;
   std::mutex mutex_;
   std::map<std::string, std::string> lastRange_;
-  std::map<int, int> versions_;  // by atlas id; 0 until replaced
+  std::map<int, int> versions_;        // by atlas id; 0 until replaced
+  std::map<int, std::int64_t> sizes_;  // by atlas id, once replaced
   std::time_t started_ = std::time(nullptr) - 60;
 };
 
