@@ -15,6 +15,7 @@
 #include "platform/base/wide.h"
 #include "platform/inet/page_fetcher.h"
 #include "text/files.h"
+#include "web/download/download_rules.h"
 
 namespace varnock {
 namespace {
@@ -136,6 +137,62 @@ TEST_F(ResumableDownloaderTest, FileReplacedBetweenCutAndResumeEndsAsTheNewFile)
   EXPECT_EQ(lastRange("16G101-2.pdf"), "bytes=123457-");
   EXPECT_TRUE(sameBytes(target(), again));
   EXPECT_EQ(again, old) << "a second replacement gives the first bytes back";
+}
+
+// A site that sends neither ETag nor Last-Modified (the /test/bare/ paths): the mark keeps the
+// first answer's length alone, and a resume whose answer announces another length starts the
+// file again, so that the file ends as the new one. An unchanged length resumes from the cut.
+TEST_F(ResumableDownloaderTest, WithoutValidatorsAnotherLengthStartsTheFileAgain) {
+  const Text name = "16G101-2.pdf";
+  const std::int64_t cut = 123457;
+  const std::int64_t length = static_cast<std::int64_t>(sourceOf("atlas-2.pdf").size());
+  const Text mark = folder_ + "\\atlas.meta.pdf";
+  struct Case {
+    const char* why;
+    std::int64_t newLength;  // 0: the atlas stays as it is
+    const char* lastRange;
+  } cases[] = {
+      {"longer", length + 5000, "bytes=0-"},
+      {"shorter, still past the cut", cut + 1000, "bytes=0-"},
+      {"shorter than the cut", cut - 1000, "bytes=0-"},
+      {"unchanged", 0, "bytes=123457-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::error_code ignored;
+    fs::remove(toWide(target_), ignored);
+    const Bytes old = sourceOf("atlas-2.pdf");
+    ResumableDownloader downloader;
+    EXPECT_FALSE(run(downloader, "/test/bare/faults/cut-at-123457/" + name));
+    ASSERT_TRUE(sameBytes(target(), old.substr(0, cut)));
+    const download::ResumeMark kept = download::readResumeMark(textFromBytes(readFile(mark)));
+    EXPECT_EQ(kept.validator, "");
+    EXPECT_EQ(kept.total, length) << "the first answer's length";
+
+    // Every replacement is undone by a second one of the first length, whatever ends the case.
+    struct Restore {
+      Text link;
+      ~Restore() {
+        if (!link.empty()) {
+          EXPECT_EQ(fetchPage(link), "replaced");
+        }
+      }
+    } restore;
+    if (c.newLength > 0) {
+      const Text replace = kSite + "/test/replace/" + name;
+      ASSERT_EQ(fetchPage(replace + "?length=" + std::to_string(c.newLength)), "replaced");
+      restore.link = replace + "?length=" + std::to_string(length);
+    }
+    const Bytes now = sourceOf("atlas-2.pdf");
+    ASSERT_TRUE(downloader.prepare(kSite + "/test/bare/files/" + name, target_));
+    ASSERT_TRUE(downloader.download([] {}, [] {}));
+    EXPECT_EQ(lastRange(name), c.lastRange);
+    EXPECT_EQ(downloader.lastStatus(), 206);
+    EXPECT_EQ(downloader.totalBytes(), static_cast<std::int64_t>(now.size()));
+    EXPECT_TRUE(sameBytes(target(), now));
+    EXPECT_FALSE(fs::exists(toWide(mark))) << "the mark goes with the partial file";
+  }
+  EXPECT_EQ(sourceOf("atlas-2.pdf").size(), static_cast<std::size_t>(length));
 }
 
 TEST_F(ResumableDownloaderTest, ServerThatIgnoresRangeRewritesTheFileFromItsStart) {
