@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Download throughput of the atlas downloader window beside bare WinInet loops, under wine over
-# loopback: the demo atlas site serves a 200 MB atlas at the address built into the 64-bit
-# program, and each of the three reads it whole into a file.
-#   scripts/bench-atlas.sh
-set -uo pipefail
+# Download throughput of the atlas downloader window beside a bare WinInet loop with the same
+# 10240-byte blocks, in the shipped 32-bit tree under native wine32, over loopback: the demo
+# atlas site serves a 200 MB atlas at the address built into the program. The two sides run in
+# turns; prints each pair, the ratio's min/median/max and the load. Exits non-zero when a step
+# fails.
+#   scripts/bench-atlas.sh [PAIRS]   (at least 3; 5 by default)
+set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-cmake --preset native >/dev/null && cmake --build --preset native -j2 --target varnock-atlas-site varnock-service || exit 1
-cmake --preset win64 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null \
-  && cmake --build --preset win64 -j2 --target atlas_download_benchmark Varnock || exit 1
+pairs=${1:-5}
+[[ "$pairs" =~ ^[0-9]+$ ]] && [ "$pairs" -ge 3 ] || { echo "PAIRS must be a number of at least 3" >&2; exit 2; }
+. "$root/scripts/run32/paths.sh"
+if [ "$RUN32_MODE" != native ]; then
+  echo "bench-atlas: needs a kernel that runs 32-bit code ($(run32_mode_reason))" >&2
+  exit 1
+fi
+cmake --preset native >/dev/null
+cmake --build --preset native -j 6 --target varnock-atlas-site varnock-service >/dev/null
+cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null
+cmake --build --preset win32 -j 6 --target atlas_download_benchmark Varnock >/dev/null
 
-port=$(sed -n 's/^VARNOCK_ATLAS_PORT=//p' "$root/build/win64/ports.env")
-data="$root/build/native/atlas-site/bench-data"
-"$root/build/native/atlas-site/varnock-atlas-site" --port "$port" --data "$data" --large-mb 200 \
-  --lifetime 900 >"$root/build/win64/bench-atlas-site.log" 2>&1 &
+port=$(sed -n 's/^VARNOCK_ATLAS_PORT=//p' "$root/build/win32/ports.env")
+[ -n "$port" ] || { echo "bench-atlas: no atlas port in build/win32/ports.env" >&2; exit 1; }
+run_dir="$root/build/runs/bench-atlas-$(date +%Y%m%d-%H%M%S)-$$"
+mkdir -p "$run_dir"
+"$root/build/native/atlas-site/varnock-atlas-site" --port "$port" \
+  --data "$root/build/native/atlas-site/bench-data" --large-mb 200 --lifetime 1800 \
+  >"$run_dir/atlas-site.log" 2>&1 &
 site=$!
-trap 'kill $site 2>/dev/null' EXIT
+. "$root/scripts/run32/session.sh"
+trap 'kill "$site" 2>/dev/null || true; run32_session_stop' EXIT
 for _ in $(seq 1 300); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  kill -0 "$site" 2>/dev/null || { cat "$root/build/win64/bench-atlas-site.log"; exit 1; }
+  kill -0 "$site" 2>/dev/null || { cat "$run_dir/atlas-site.log" >&2; exit 1; }
   sleep 0.1
 done
-"$root/scripts/in-wine-session.sh" /usr/lib/wine/wine64 \
-  "$root/build/win64/tests/tools/atlas/atlas_download_benchmark.exe"
+(exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "bench-atlas: the site did not come up" >&2; exit 1; }
+run32_session_start "$run_dir"
+echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+"$WINE" "Z:${root//\//\\}\\build\\win32\\tests\\tools\\atlas\\atlas_download_benchmark.exe" "$pairs"
