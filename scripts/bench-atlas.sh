@@ -15,10 +15,13 @@ if [ "$RUN32_MODE" != native ]; then
   echo "bench-atlas: needs a kernel that runs 32-bit code ($(run32_mode_reason))" >&2
   exit 1
 fi
-cmake --preset native >/dev/null
-cmake --build --preset native -j 6 --target varnock-atlas-site varnock-service >/dev/null
-cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" >/dev/null
-cmake --build --preset win32 -j 6 --target atlas_download_benchmark Varnock >/dev/null
+mkdir -p "$root/build"
+build_log="$root/build/bench-atlas-build.log"
+# The build's output shows only when it fails.
+{ cmake --preset native && cmake --build --preset native -j 6 --target varnock-atlas-site varnock-service \
+  && cmake --preset win32 -DVARNOCK_NATIVE_BUILD_DIR="$root/build/native" \
+  && cmake --build --preset win32 -j 6 --target atlas_download_benchmark Varnock; } >"$build_log" 2>&1 \
+  || { tail -n 40 "$build_log" >&2; echo "bench-atlas: the build failed" >&2; exit 1; }
 
 port=$(sed -n 's/^VARNOCK_ATLAS_PORT=//p' "$root/build/win32/ports.env")
 [ -n "$port" ] || { echo "bench-atlas: no atlas port in build/win32/ports.env" >&2; exit 1; }
