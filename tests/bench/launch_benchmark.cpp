@@ -1,8 +1,9 @@
 // Start-up and idle figures of the real Varnock.exe, printed, not judged:
 //  - from process start to the launcher's picture on the screen, beside a bare borderless window
-//    of the same size made by a minimal program (median of several runs, taken in turns);
-//  - processor time of the idle launcher (notice scrolling, busy indicator turning) and of the
-//    idle toolbar (online count every 3 seconds) over 30 seconds each.
+//    of the same size made by a minimal program: pairs taken in turns, each pair with its ratio
+//    and the load as it began, then min/median/max;
+//  - unless told not to, processor time of the idle launcher (notice scrolling, busy indicator
+//    turning) and of the idle toolbar (online count every 3 seconds) over 30 seconds each.
 #include <windows.h>
 
 #include <algorithm>
@@ -52,9 +53,21 @@ double timeToPainted(const std::wstring& exe) {
   return painted;
 }
 
-double median(std::vector<double> values) {
+void printSpread(const char* what, std::vector<double> values, const char* format) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
+  std::printf("%s: min ", what);
+  std::printf(format, values.front());
+  std::printf(" median ");
+  std::printf(format, values[values.size() / 2]);
+  std::printf(" max ");
+  std::printf(format, values.back());
+  std::printf("\n");
+}
+
+// The host's 1-minute load average, as text.
+std::string loadAverage() {
+  const std::string all = readFileBytes(L"Z:\\proc\\loadavg");
+  return all.substr(0, all.find(' '));
 }
 
 // Wine reports no processor times of other processes: they are read from the host's /proc.
@@ -105,16 +118,18 @@ double processorMs(const std::wstring& hostProcess) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 6) {
     std::fprintf(stderr,
-                 "usage: launch_benchmark VARNOCK_EXE BARE_EXE SERVICE PORT WORK_DIR (host paths "
-                 "for SERVICE and WORK_DIR)\n");
+                 "usage: launch_benchmark VARNOCK_EXE BARE_EXE SERVICE PORT WORK_DIR [PAIRS "
+                 "[idle|noidle]] (host paths for SERVICE and WORK_DIR)\n");
     return 2;
   }
+  setvbuf(stdout, nullptr, _IONBF, 0);
   const std::wstring varnock = argv[1];
   const std::wstring bare = argv[2];
   const std::string service = fromWide(argv[3]);
   const int port = _wtoi(argv[4]);
   const std::string work = fromWide(argv[5]);
-  const int runs = 7;
+  const int pairs = argc > 6 ? std::max(1, _wtoi(argv[6])) : 7;
+  const bool idle = argc <= 7 || std::wstring(argv[7]) != L"noidle";
 
   // The home page offers 1.2 with notes: after "否" the busy indicator turns.
   const fs::path content = fs::path(windowsPath(work)) / L"content";
@@ -128,15 +143,33 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  std::vector<double> launcher, plain;
-  for (int i = 0; i < runs; ++i) {
-    plain.push_back(timeToPainted(bare));
-    launcher.push_back(timeToPainted(varnock));
+  // A first start of each, not counted: it fills the system's file cache for both.
+  (void)timeToPainted(bare);
+  (void)timeToPainted(varnock);
+  std::vector<double> launcher, plain, ratio;
+  for (int i = 0; i < pairs; ++i) {
+    const std::string load = loadAverage();
+    // Which side goes first alternates, so that neither always follows the other's ending.
+    const bool bareFirst = i % 2 == 0;
+    const double first = timeToPainted(bareFirst ? bare : varnock);
+    const double second = timeToPainted(bareFirst ? varnock : bare);
+    const double b = bareFirst ? first : second;
+    const double v = bareFirst ? second : first;
     // Each launcher run leaves its prompt: the programs end with their RunningProgram.
+    if (b <= 0 || v <= 0) {
+      std::fprintf(stderr, "launch_benchmark: a window did not appear within 30 s\n");
+      return 1;
+    }
+    plain.push_back(b);
+    launcher.push_back(v);
+    ratio.push_back(v / b);
+    std::printf("pair %d (load %s): launcher %.0f ms, bare borderless window %.0f ms, ratio %.2f\n",
+                i + 1, load.c_str(), v, b, v / b);
   }
-  std::printf("start to painted: launcher %.0f ms, bare borderless window %.0f ms (median of %d)\n",
-              median(launcher), median(plain), runs);
-  std::printf("start to painted: launcher / bare = %.2f\n", median(launcher) / median(plain));
+  printSpread("start to painted, launcher, ms", launcher, "%.0f");
+  printSpread("start to painted, bare borderless window, ms", plain, "%.0f");
+  printSpread("start to painted, launcher / bare", ratio, "%.2f");
+  if (!idle) return 0;
 
   RunningProgram program(varnock);
   HWND window = program.waitForWindow("LauncherWindow", 30000);
@@ -163,7 +196,12 @@ int wmain(int argc, wchar_t** argv) {
       "= %.2f %% of one core\n",
       used, wall / 1000, 100.0 * used / wall);
 
-  SendMessageW(findControl(window, forms::launcherForm(), "按钮_进入"), BM_CLICK, 0, 0);
+  const std::string missed = clickControl(findControl(window, forms::launcherForm(), "按钮_进入"));
+  if (!missed.empty()) {
+    std::fprintf(stderr, "launch_benchmark: the launcher's enter button was not clicked: %s\n",
+                 missed.c_str());
+    return 1;
+  }
   if (!program.waitForWindow("ToolbarWindow", 30000)) {
     std::fprintf(stderr, "launch_benchmark: no toolbar\n");
     return 1;
