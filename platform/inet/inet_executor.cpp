@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/wininet_calls.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -19,7 +21,8 @@ Text rawResponseHeaders(HINTERNET request) {
   std::vector<char> buffer(4096);
   for (int attempt = 0; attempt < 8; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    if (HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
+    if (wininet::HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size,
+                                nullptr)) {
       return Text(buffer.data(), size);
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
@@ -37,14 +40,15 @@ constexpr int kMaxRedirects = 10;
 Text redirectTarget(HINTERNET request) {
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                      nullptr)) {
+  if (!wininet::HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                               &size, nullptr)) {
     return {};
   }
   if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return {};
   std::vector<char> buffer(2048);
   size = static_cast<DWORD>(buffer.size());
-  if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, buffer.data(), &size, nullptr)) return {};
+  if (!wininet::HttpQueryInfoA(request, HTTP_QUERY_LOCATION, buffer.data(), &size, nullptr))
+    return {};
   return Text(buffer.data(), size);
 }
 
@@ -77,7 +81,7 @@ void boundWaitsOf(const InetExchange& exchange, HINTERNET handle) {
 
 UniqueInternet openSession(const InetExchange& exchange) {
   const bool viaProxy = exchange.accessType == kAccessProxy;
-  UniqueInternet session(InternetOpenA(
+  UniqueInternet session(wininet::InternetOpenA(
       exchange.agent.c_str(), viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
       viaProxy ? exchange.proxyName.c_str() : nullptr, viaProxy ? "" : nullptr, 0));
   if (session) boundWaitsOf(exchange, session.get());
@@ -89,31 +93,31 @@ UniqueInternet openSession(const InetExchange& exchange) {
 bool sendHop(const InetExchange& exchange, const Hop& hop, InetHandles& handles,
              InetOutcome& outcome) {
   handles.request.reset();
-  handles.connection.reset(InternetConnectA(handles.session.get(), hop.host.c_str(),
-                                            static_cast<INTERNET_PORT>(hop.port), "", "",
-                                            INTERNET_SERVICE_HTTP, 0, 0));
+  handles.connection.reset(wininet::InternetConnectA(handles.session.get(), hop.host.c_str(),
+                                                     static_cast<INTERNET_PORT>(hop.port), "", "",
+                                                     INTERNET_SERVICE_HTTP, 0, 0));
   if (!handles.connection) return false;
   boundWaitsOf(exchange, handles.connection.get());
 
-  handles.request.reset(HttpOpenRequestA(handles.connection.get(), exchange.verb.c_str(),
-                                         hop.path.c_str(), exchange.httpVersion.c_str(), nullptr,
-                                         nullptr, hop.flags, 0));
+  handles.request.reset(wininet::HttpOpenRequestA(handles.connection.get(), exchange.verb.c_str(),
+                                                  hop.path.c_str(), exchange.httpVersion.c_str(),
+                                                  nullptr, nullptr, hop.flags, 0));
   if (!handles.request) return false;
   outcome.opened = true;
   boundWaitsOf(exchange, handles.request.get());
   if (exchange.setSecurityFlags) {
     DWORD securityFlags = exchange.securityFlags;
-    InternetSetOptionW(handles.request.get(), INTERNET_OPTION_SECURITY_FLAGS, &securityFlags,
-                       sizeof securityFlags);
+    wininet::InternetSetOptionW(handles.request.get(), INTERNET_OPTION_SECURITY_FLAGS,
+                                &securityFlags, sizeof securityFlags);
   }
 
   const Text& headers = exchange.headers;
-  HttpSendRequestA(handles.request.get(), headers.empty() ? nullptr : headers.c_str(),
-                   static_cast<DWORD>(headers.size()),
-                   exchange.sendBody && !exchange.body.empty()
-                       ? const_cast<char*>(exchange.body.data())
-                       : nullptr,
-                   exchange.sendBody ? static_cast<DWORD>(exchange.body.size()) : 0);
+  wininet::HttpSendRequestA(handles.request.get(), headers.empty() ? nullptr : headers.c_str(),
+                            static_cast<DWORD>(headers.size()),
+                            exchange.sendBody && !exchange.body.empty()
+                                ? const_cast<char*>(exchange.body.data())
+                                : nullptr,
+                            exchange.sendBody ? static_cast<DWORD>(exchange.body.size()) : 0);
   return true;
 }
 
@@ -147,7 +151,7 @@ void readBody(HINTERNET request, ULONGLONG started, InetOutcome& outcome) {
   char block[1024];
   for (;;) {
     DWORD available = 0;
-    if (pastDeadline(started) || !InternetQueryDataAvailable(request, &available, 0, 0)) {
+    if (pastDeadline(started) || !wininet::InternetQueryDataAvailable(request, &available, 0, 0)) {
       outcome.readFailed = true;
       break;
     }
@@ -155,7 +159,7 @@ void readBody(HINTERNET request, ULONGLONG started, InetOutcome& outcome) {
     const std::size_t room = kMaxPageBytes - outcome.body.size();
     DWORD read = 0;
     if (room == 0 ||
-        !InternetReadFile(
+        !wininet::InternetReadFile(
             request, block,
             static_cast<DWORD>(std::min<std::size_t>({available, sizeof block, room})), &read)) {
       outcome.readFailed = true;
@@ -167,8 +171,8 @@ void readBody(HINTERNET request, ULONGLONG started, InetOutcome& outcome) {
   // A body that ends before its declared length was cut short too.
   DWORD declared = 0;
   DWORD size = sizeof declared;
-  if (HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size,
-                     nullptr) &&
+  if (wininet::HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                              &declared, &size, nullptr) &&
       outcome.body.size() < declared) {
     outcome.readFailed = true;
   }

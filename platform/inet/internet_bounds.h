@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/wininet_calls.h"
+
 #include <algorithm>
 
 namespace varnock {
@@ -23,7 +25,7 @@ inline void boundWaits(HINTERNET handle, int connectMs, int sendMs, int receiveM
   };
   for (const auto& bound : bounds) {
     DWORD value = static_cast<DWORD>(std::max(bound.milliseconds, 0));
-    InternetSetOptionW(handle, bound.option, &value, sizeof value);
+    wininet::InternetSetOptionW(handle, bound.option, &value, sizeof value);
   }
 }
 

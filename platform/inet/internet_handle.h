@@ -4,11 +4,12 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/wininet_calls.h"
 #include "platform/base/unique_handle.h"
 
 namespace varnock {
 
-inline void closeInternet(HINTERNET handle) { InternetCloseHandle(handle); }
+inline void closeInternet(HINTERNET handle) { wininet::InternetCloseHandle(handle); }
 using UniqueInternet = UniqueHandle<HINTERNET, closeInternet>;
 
 }  // namespace varnock

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/wininet_calls.h"
 #include "platform/inet/internet_bounds.h"
 #include "platform/inet/internet_handle.h"
 #include "platform/inet/inet_executor.h"
@@ -38,10 +39,11 @@ Text fetchSupportersList(const Text& serviceBaseUrl) {
 
 bool internetReachable(const Text& probeUrl) {
   DWORD state = 0;
-  if (!InternetGetConnectedState(&state, 0)) {
+  if (!wininet::InternetGetConnectedState(&state, 0)) {
     return false;
   }
-  UniqueInternet session(InternetOpenW(L"test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  UniqueInternet session(
+      wininet::InternetOpenW(L"test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) {
     return false;
   }
@@ -50,15 +52,15 @@ bool internetReachable(const Text& probeUrl) {
   const InetExchange bounds;
   // Host and path go on the wire as the bytes they are (see inet_executor.cpp).
   const Text host = urlHost(probeUrl);
-  UniqueInternet connection(InternetConnectA(session.get(), host.c_str(),
-                                             static_cast<INTERNET_PORT>(urlPort(probeUrl)), nullptr,
-                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  UniqueInternet connection(wininet::InternetConnectA(
+      session.get(), host.c_str(), static_cast<INTERNET_PORT>(urlPort(probeUrl)), nullptr, nullptr,
+      INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) {
     return false;
   }
   const bool secure = asciiLower(left(probeUrl, 8)) == "https://";
   const Text path = urlPath(probeUrl);
-  UniqueInternet request(HttpOpenRequestA(
+  UniqueInternet request(wininet::HttpOpenRequestA(
       connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0),
       0));
@@ -68,7 +70,7 @@ bool internetReachable(const Text& probeUrl) {
   for (HINTERNET handle : {connection.get(), request.get()}) {
     boundWaits(handle, bounds.connectTimeoutMs, bounds.sendTimeoutMs, bounds.receiveTimeoutMs);
   }
-  return HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0) != FALSE;
+  return wininet::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0) != FALSE;
 }
 
 }  // namespace varnock

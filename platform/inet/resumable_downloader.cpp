@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/wininet_calls.h"
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -26,7 +28,7 @@ Text queryHeader(HINTERNET request, DWORD info) {
   std::vector<char> buffer(256);
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    if (HttpQueryInfoA(request, info, buffer.data(), &size, nullptr)) {
+    if (wininet::HttpQueryInfoA(request, info, buffer.data(), &size, nullptr)) {
       return Text(buffer.data(), size);
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
@@ -38,8 +40,8 @@ Text queryHeader(HINTERNET request, DWORD info) {
 int queryStatus(HINTERNET request) {
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                      nullptr)) {
+  if (!wininet::HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                               &size, nullptr)) {
     return 0;
   }
   return static_cast<int>(status);
@@ -65,7 +67,7 @@ bool crackUrl(const Text& url, UrlParts& parts) {
   components.dwUrlPathLength = static_cast<DWORD>(path.size());
   components.lpszExtraInfo = extra.data();
   components.dwExtraInfoLength = static_cast<DWORD>(extra.size());
-  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) {
+  if (!wininet::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) {
     return false;
   }
   parts.host.assign(components.lpszHostName, components.dwHostNameLength);
@@ -289,12 +291,12 @@ bool ResumableDownloader::download(const Callback& progressCallback, const Callb
 
 std::optional<DownloadEnd> ResumableDownloader::openSession(Exchange& exchange) const {
   DWORD state = 0;
-  InternetGetConnectedState(&state, 0);
+  wininet::InternetGetConnectedState(&state, 0);
   const DWORD access = (state & INTERNET_CONNECTION_PROXY)
                            ? INTERNET_OPEN_TYPE_PRECONFIG
                            : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
   const Text agent = "Agent" + std::to_string(GetTickCount());
-  exchange.session.reset(InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
+  exchange.session.reset(wininet::InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
   if (!exchange.session) return DownloadEnd::NoSession;
   boundWaits(exchange.session.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
   return std::nullopt;
@@ -309,21 +311,21 @@ std::optional<DownloadEnd> ResumableDownloader::sendFollowingRedirects(Exchange&
   if (!crackUrl(requestUrl_, parts)) return DownloadEnd::CannotConnect;
   for (int hop = 0;; ++hop) {
     exchange.request.reset();
-    exchange.connection.reset(InternetConnectA(exchange.session.get(), parts.host.c_str(),
-                                               parts.port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
-                                               0, 0));
+    exchange.connection.reset(wininet::InternetConnectA(exchange.session.get(), parts.host.c_str(),
+                                                        parts.port, nullptr, nullptr,
+                                                        INTERNET_SERVICE_HTTP, 0, 0));
     if (!exchange.connection) return DownloadEnd::CannotConnect;
     boundWaits(exchange.connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_AUTO_REDIRECT |
                         (parts.secure ? INTERNET_FLAG_SECURE : 0);
-    exchange.request.reset(HttpOpenRequestA(exchange.connection.get(), "GET", parts.path.c_str(),
-                                            nullptr, nullptr, nullptr, flags, 0));
+    exchange.request.reset(wininet::HttpOpenRequestA(
+        exchange.connection.get(), "GET", parts.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
     if (!exchange.request) return DownloadEnd::CannotConnect;
     boundWaits(exchange.request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
     const ULONGLONG sent = GetTickCount64();
-    if (!HttpSendRequestA(exchange.request.get(), headers.c_str(),
-                          static_cast<DWORD>(headers.size()), nullptr, 0)) {
+    if (!wininet::HttpSendRequestA(exchange.request.get(), headers.c_str(),
+                                   static_cast<DWORD>(headers.size()), nullptr, 0)) {
       return endOfFailedCall(GetLastError(), GetTickCount64() - sent);
     }
     lastStatus_ = queryStatus(exchange.request.get());
@@ -343,7 +345,8 @@ std::optional<DownloadEnd> ResumableDownloader::judgeResponse(const Exchange& ex
   // before its head was whole (nothing to read then).
   if (!hasHeaderLines(queryHeader(request, HTTP_QUERY_RAW_HEADERS_CRLF))) {
     DWORD available = 0;
-    const bool bytesCame = InternetQueryDataAvailable(request, &available, 0, 0) && available > 0;
+    const bool bytesCame =
+        wininet::InternetQueryDataAvailable(request, &available, 0, 0) && available > 0;
     return bytesCame ? DownloadEnd::NotHttp : DownloadEnd::Dropped;
   }
   const std::optional<std::int64_t> length =
@@ -414,7 +417,7 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
     // however slowly the server sends.
     DWORD available = 0;
     ULONGLONG waitStart = GetTickCount64();
-    if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+    if (!wininet::InternetQueryDataAvailable(request, &available, 0, 0)) {
       return finish(endOfFailedCall(GetLastError(), GetTickCount64() - waitStart), false);
     }
     // Nothing beyond the announced length reaches the file.
@@ -424,7 +427,7 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
     }
     DWORD read = 0;
     waitStart = GetTickCount64();
-    if (want > 0 && !InternetReadFile(request, block.data(), want, &read)) {
+    if (want > 0 && !wininet::InternetReadFile(request, block.data(), want, &read)) {
       return finish(endOfFailedCall(GetLastError(), GetTickCount64() - waitStart), false);
     }
     if (read == 0) {

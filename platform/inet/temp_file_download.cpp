@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/inet/wininet_calls.h"
+
 #include <algorithm>
 #include <atomic>
 #include <string_view>
@@ -34,11 +36,13 @@ std::wstring newTempPath(std::wstring_view suffix) {
 bool hasHeaderLines(HINTERNET request) {
   std::vector<wchar_t> buffer(256);
   DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
+  if (!wininet::HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size,
+                               nullptr)) {
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     buffer.resize(size / sizeof(wchar_t) + 1);
     size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size, nullptr)) {
+    if (!wininet::HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size,
+                                 nullptr)) {
       return false;
     }
   }
@@ -54,8 +58,8 @@ bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes, ULONGLONG st
   std::size_t total = 0;
   DWORD declared = 0;
   DWORD size = sizeof declared;
-  const bool hasLength = HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
-                                        &declared, &size, nullptr);
+  const bool hasLength = wininet::HttpQueryInfoW(
+      request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size, nullptr);
   for (;;) {
     // Nothing beyond the declared length reaches the file.
     if (hasLength && total >= declared) return total > 0;
@@ -63,13 +67,13 @@ bool copyBody(HINTERNET request, HANDLE file, std::size_t maxBytes, ULONGLONG st
     // deadline.
     DWORD available = 0;
     if (GetTickCount64() - started >= static_cast<ULONGLONG>(kTempFileReadDeadlineMs) ||
-        !InternetQueryDataAvailable(request, &available, 0, 0)) {
+        !wininet::InternetQueryDataAvailable(request, &available, 0, 0)) {
       return false;
     }
     DWORD read = 0;
     DWORD want = available == 0 ? 1 : std::min<DWORD>(available, block.size());
     if (hasLength) want = std::min<DWORD>(want, static_cast<DWORD>(declared - total));
-    if (!InternetReadFile(request, block.data(), want, &read)) {
+    if (!wininet::InternetReadFile(request, block.data(), want, &read)) {
       return false;
     }
     // A body that ends before its declared length was cut short.
@@ -87,29 +91,29 @@ std::wstring downloadToTempFile(const Text& url, std::wstring_view suffix, std::
   const ULONGLONG started = GetTickCount64();
   if (!isWebAddress(url)) return {};
   UniqueInternet session(
-      InternetOpenW(L"Varnock", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+      wininet::InternetOpenW(L"Varnock", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) return {};
   const std::wstring host = toWide(urlHost(url));
-  UniqueInternet connection(InternetConnectW(session.get(), host.c_str(),
-                                             static_cast<INTERNET_PORT>(urlPort(url)), nullptr,
-                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  UniqueInternet connection(wininet::InternetConnectW(
+      session.get(), host.c_str(), static_cast<INTERNET_PORT>(urlPort(url)), nullptr, nullptr,
+      INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return {};
   boundWaits(connection.get(), kInetConnectTimeoutMs, kInetSendTimeoutMs, kInetReceiveTimeoutMs);
   const bool secure = asciiLower(left(url, 8)) == "https://";
   // The path's bytes go on the wire as they are.
   const Text path = urlPath(url);
-  UniqueInternet request(
-      HttpOpenRequestA(connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
-                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                           INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0),
-                       0));
+  UniqueInternet request(wininet::HttpOpenRequestA(
+      connection.get(), "GET", path.c_str(), nullptr, nullptr, nullptr,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT |
+          (secure ? INTERNET_FLAG_SECURE : 0),
+      0));
   if (!request) return {};
   boundWaits(request.get(), kInetConnectTimeoutMs, kInetSendTimeoutMs, kInetReceiveTimeoutMs);
-  if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return {};
+  if (!wininet::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return {};
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                      &size, nullptr) ||
+  if (!wininet::HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                               &status, &size, nullptr) ||
       status != 200) {
     return {};
   }

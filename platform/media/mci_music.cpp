@@ -5,17 +5,24 @@
 
 #include <cwchar>
 
+#include "platform/base/system_library.h"
+
 namespace varnock {
 
 namespace {
 
-MCIERROR send(const std::wstring& command) {
-  return mciSendStringW(command.c_str(), nullptr, 0, nullptr);
+// winmm.dll is loaded with the first command; without it no music plays, as with no device.
+MCIERROR sendString(const wchar_t* command, wchar_t* answer, UINT answerLength) {
+  static constexpr SystemLibrary winmm{L"winmm.dll"};
+  static constinit SystemFunction<decltype(::mciSendStringW)> function{winmm, "mciSendStringW"};
+  return function.callOr(MCIERR_CANNOT_LOAD_DRIVER, command, answer, answerLength, nullptr);
 }
+
+MCIERROR send(const std::wstring& command) { return sendString(command.c_str(), nullptr, 0); }
 
 std::wstring query(const std::wstring& command) {
   wchar_t answer[128] = {};
-  if (mciSendStringW(command.c_str(), answer, 128, nullptr) != 0) return {};
+  if (sendString(command.c_str(), answer, 128) != 0) return {};
   return answer;
 }
 

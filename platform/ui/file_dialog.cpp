@@ -5,11 +5,22 @@
 
 #include <algorithm>
 
+#include "platform/base/system_library.h"
 #include "platform/base/wide.h"
 
 namespace varnock::ui {
 
 namespace {
+
+// comdlg32.dll is loaded with the first dialog; without it no dialog shows, as if cancelled.
+BOOL runDialog(bool save, OPENFILENAMEW& dialog) {
+  static constexpr SystemLibrary comdlg32{L"comdlg32.dll"};
+  static constinit SystemFunction<decltype(::GetSaveFileNameW)> saveDialog{comdlg32,
+                                                                           "GetSaveFileNameW"};
+  static constinit SystemFunction<decltype(::GetOpenFileNameW)> openDialog{comdlg32,
+                                                                           "GetOpenFileNameW"};
+  return (save ? saveDialog : openDialog).callOr(FALSE, &dialog);
+}
 
 // "a|b|c|d" becomes "a\0b\0c\0d\0\0". The separators are replaced after conversion: a GBK
 // trail byte may equal '|'.
@@ -45,7 +56,7 @@ FileDialogResult show(bool save, WindowHandle owner, std::string_view filter,
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = dialogFlags(options);
-  const BOOL confirmed = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  const BOOL confirmed = runDialog(save, dialog);
   if (!confirmed) return {};
   file.resize(wcsnlen(file.c_str(), file.size()));
   return {true, fromWide(file)};

@@ -27,7 +27,7 @@ Text ansi(const wchar_t* characters, std::size_t length) {
 
 }  // namespace
 
-bool WinHttpPlatform::isSupported() { return WinHttpCheckPlatform() != FALSE; }
+bool WinHttpPlatform::isSupported() { return winhttp::WinHttpCheckPlatform() != FALSE; }
 
 bool WinHttpPlatform::crackUrl(const Text& url, UrlParts& parts) {
   const std::wstring wideUrl = wide(url);
@@ -38,7 +38,7 @@ bool WinHttpPlatform::crackUrl(const Text& url, UrlParts& parts) {
   components.dwHostNameLength = static_cast<DWORD>(-1);
   components.dwUrlPathLength = static_cast<DWORD>(-1);
   components.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &components)) return false;
+  if (!winhttp::WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &components)) return false;
   parts.host = ansi(components.lpszHostName, components.dwHostNameLength);
   parts.port = components.nPort;
   parts.path = ansi(components.lpszUrlPath, components.dwUrlPathLength);
@@ -50,35 +50,35 @@ bool WinHttpPlatform::crackUrl(const Text& url, UrlParts& parts) {
 bool WinHttpPlatform::openSession(const Text& proxyName) {
   started_ = GetTickCount64();
   if (proxyName.empty()) {
-    session_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                               WINHTTP_NO_PROXY_BYPASS, 0));
+    session_.reset(winhttp::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   } else {
     const std::wstring name = wide(proxyName);
-    session_.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(),
-                               WINHTTP_NO_PROXY_BYPASS, 0));
+    session_.reset(winhttp::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(),
+                                        WINHTTP_NO_PROXY_BYPASS, 0));
   }
   return session_.valid();
 }
 
 bool WinHttpPlatform::setTimeouts(int milliseconds) {
   timeoutMs_ = milliseconds;
-  return WinHttpSetTimeouts(session_.get(), milliseconds, milliseconds, milliseconds,
-                            milliseconds) != FALSE;
+  return winhttp::WinHttpSetTimeouts(session_.get(), milliseconds, milliseconds, milliseconds,
+                                     milliseconds) != FALSE;
 }
 
 bool WinHttpPlatform::connect(const Text& host, int port) {
   const std::wstring wideHost = wide(host);
-  connection_.reset(
-      WinHttpConnect(session_.get(), wideHost.c_str(), static_cast<INTERNET_PORT>(port), 0));
+  connection_.reset(winhttp::WinHttpConnect(session_.get(), wideHost.c_str(),
+                                            static_cast<INTERNET_PORT>(port), 0));
   return connection_.valid();
 }
 
 bool WinHttpPlatform::openRequest(const Text& verb, const Text& objectName, bool secure) {
   const std::wstring wideVerb = wide(verb);
   const std::wstring wideObject = wide(objectName);
-  request_.reset(WinHttpOpenRequest(connection_.get(), wideVerb.c_str(), wideObject.c_str(),
-                                    nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                    secure ? WINHTTP_FLAG_SECURE : 0));
+  request_.reset(winhttp::WinHttpOpenRequest(
+      connection_.get(), wideVerb.c_str(), wideObject.c_str(), nullptr, WINHTTP_NO_REFERER,
+      WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request_.valid()) return false;
   // The wait for the response head has a timeout of its own, which some WinHTTP
   // implementations (wine's among them) leave unbounded whatever the receive timeout says; a
@@ -86,8 +86,8 @@ bool WinHttpPlatform::openRequest(const Text& verb, const Text& objectName, bool
   // is unknown, the receive timeout already covers the wait.
   if (timeoutMs_ > 0) {
     DWORD timeout = static_cast<DWORD>(timeoutMs_);
-    WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeout,
-                     sizeof(timeout));
+    winhttp::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeout,
+                              sizeof(timeout));
   }
   return true;
 }
@@ -98,8 +98,9 @@ bool WinHttpPlatform::setCredentials(CredentialTarget target, const Text& userNa
   std::wstring widePassword = wide(password);
   const DWORD targetNumber =
       target == CredentialTarget::server ? WINHTTP_AUTH_TARGET_SERVER : WINHTTP_AUTH_TARGET_PROXY;
-  const BOOL ok = WinHttpSetCredentials(request_.get(), targetNumber, WINHTTP_AUTH_SCHEME_BASIC,
-                                        wideUser.c_str(), widePassword.c_str(), nullptr);
+  const BOOL ok =
+      winhttp::WinHttpSetCredentials(request_.get(), targetNumber, WINHTTP_AUTH_SCHEME_BASIC,
+                                     wideUser.c_str(), widePassword.c_str(), nullptr);
   // WinHTTP keeps its own copy; ours does not outlive the call.
   SecureZeroMemory(widePassword.data(), widePassword.size() * sizeof(wchar_t));
   return ok != FALSE;
@@ -107,25 +108,25 @@ bool WinHttpPlatform::setCredentials(CredentialTarget target, const Text& userNa
 
 bool WinHttpPlatform::setOption(unsigned long option, unsigned long value) {
   DWORD data = value;
-  return WinHttpSetOption(request_.get(), option, &data, sizeof(data)) != FALSE;
+  return winhttp::WinHttpSetOption(request_.get(), option, &data, sizeof(data)) != FALSE;
 }
 
 bool WinHttpPlatform::addRequestHeaders(const Text& block) {
   const std::wstring wideBlock = wide(block);
-  return WinHttpAddRequestHeaders(request_.get(), wideBlock.c_str(),
-                                  static_cast<DWORD>(wideBlock.size()),
-                                  WINHTTP_ADDREQ_FLAG_ADD) != FALSE;
+  return winhttp::WinHttpAddRequestHeaders(request_.get(), wideBlock.c_str(),
+                                           static_cast<DWORD>(wideBlock.size()),
+                                           WINHTTP_ADDREQ_FLAG_ADD) != FALSE;
 }
 
 bool WinHttpPlatform::sendRequest(const Bytes& body) {
   const DWORD length = static_cast<DWORD>(body.size());
   LPVOID data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
-  return WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length,
-                            0) != FALSE;
+  return winhttp::WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length,
+                                     length, 0) != FALSE;
 }
 
 bool WinHttpPlatform::receiveResponse() {
-  return WinHttpReceiveResponse(request_.get(), nullptr) != FALSE;
+  return winhttp::WinHttpReceiveResponse(request_.get(), nullptr) != FALSE;
 }
 
 bool WinHttpPlatform::pastReadDeadline() {
@@ -134,7 +135,7 @@ bool WinHttpPlatform::pastReadDeadline() {
 
 bool WinHttpPlatform::queryDataAvailable(unsigned long& available) {
   DWORD count = 0;
-  if (!WinHttpQueryDataAvailable(request_.get(), &count)) return false;
+  if (!winhttp::WinHttpQueryDataAvailable(request_.get(), &count)) return false;
   available = count;
   return true;
 }
@@ -142,20 +143,21 @@ bool WinHttpPlatform::queryDataAvailable(unsigned long& available) {
 bool WinHttpPlatform::readData(unsigned long size, Bytes& body) {
   std::vector<char> buffer(size);
   DWORD read = 0;
-  if (!WinHttpReadData(request_.get(), buffer.data(), size, &read)) return false;
+  if (!winhttp::WinHttpReadData(request_.get(), buffer.data(), size, &read)) return false;
   body.append(buffer.data(), read);
   return true;
 }
 
 bool WinHttpPlatform::queryRawHeaders(Text& block) {
   DWORD size = 0;
-  WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                      WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+  winhttp::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF,
+                               WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                               WINHTTP_NO_HEADER_INDEX);
   if (size == 0) return false;
   std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-  if (!WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF,
-                           WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX)) {
+  if (!winhttp::WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF,
+                                    WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &size,
+                                    WINHTTP_NO_HEADER_INDEX)) {
     return false;
   }
   block = ansi(buffer.data(), size / sizeof(wchar_t));

@@ -6,11 +6,12 @@
 #include <winhttp.h>
 
 #include "platform/base/unique_handle.h"
+#include "platform/winhttp/winhttp_calls.h"
 #include "web/request/request_engine.h"
 
 namespace varnock {
 
-inline void closeWinHttpHandle(HINTERNET handle) { WinHttpCloseHandle(handle); }
+inline void closeWinHttpHandle(HINTERNET handle) { winhttp::WinHttpCloseHandle(handle); }
 using UniqueWinHttpHandle = UniqueHandle<HINTERNET, closeWinHttpHandle>;
 
 class WinHttpPlatform final : public HttpPlatform {

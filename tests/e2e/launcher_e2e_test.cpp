@@ -359,6 +359,31 @@ TEST_F(LauncherTest, WithoutConnectionItSaysSoAndEndsWithCodeZero) {
   EXPECT_EQ(program_->countWindows("ToolbarWindow"), 0);
 }
 
+// WinInet is loaded only when the connection test first calls it. A system where it cannot be
+// loaded reads as one without a connection: the same notice and end, never a crash. Wine is told
+// not to load it for a copy of the program under a name of its own, which no other test starts.
+TEST_F(LauncherTest, WithoutWinInetItSaysSoAsWithoutConnection) {
+  const std::wstring name = L"VarnockWithoutWinInet.exe";
+  const std::wstring key = L"Software\\Wine\\AppDefaults\\" + name + L"\\DllOverrides";
+  ASSERT_EQ(
+      RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"wininet", REG_SZ, L"", sizeof(wchar_t)),
+      ERROR_SUCCESS);
+  const std::wstring exe = folder_.root + L"\\" + name;
+  ASSERT_TRUE(CopyFileW(folder_.exe().c_str(), exe.c_str(), FALSE));
+  service_ = std::make_unique<ServiceProcess>(SERVICE_PROGRAM, SERVICE_PORT, work_ + "/content",
+                                              work_ + "/service.log");
+  ASSERT_TRUE(service_->serving());
+  program_ = std::make_unique<RunningProgram>(exe);
+  ASSERT_TRUE(program_->started());
+  HWND box = waitForMessageBox(program_->id(), L"信息：", 30000);
+  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Wine\\AppDefaults\\" + name).c_str());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "未连接网络或网络不稳定，即将关闭！");
+  EXPECT_TRUE(clickMessageBoxButton(box, IDOK));
+  EXPECT_EQ(program_->waitForExit(10000), 0u);
+  EXPECT_EQ(service_->requestsFor("/"), 0) << "no request made without WinInet";
+}
+
 // A server that takes connections and reads requests but never answers.
 class SilentServer {
  public:
