@@ -79,6 +79,31 @@ def icon_rgba(size, samples=4):
     return rows
 
 
+def bmp_rle8(rows):
+    """A bottom-up 8-bit BMP compressed with run lengths (BI_RLE8) of rows of (r, g, b), for a
+    picture of at most 256 colours in long runs: the program reads it without GDI+."""
+    palette = sorted(set(c for row in rows for c in row))
+    assert len(palette) <= 256
+    index = {c: i for i, c in enumerate(palette)}
+    data = bytearray()
+    for row in reversed(rows):
+        x = 0
+        while x < len(row):
+            run = 1
+            while x + run < len(row) and run < 255 and row[x + run] == row[x]:
+                run += 1
+            data += bytes((run, index[row[x]]))
+            x += run
+        data += b"\0\0"  # end of line
+    data += b"\0\1"  # end of bitmap
+    colours = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(colours)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, len(rows[0]), len(rows), 1, 8, 1, len(data), 2835, 2835,
+                       len(palette), 0)
+    return header + info + colours + bytes(data)
+
+
 def png(rows):
     """A PNG of rows of (r, g, b, a), or of (r, g, b) for a picture with no transparency."""
     raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
@@ -264,11 +289,13 @@ def pdf(path, lines):
 def main():
     icon(os.path.join(HERE, "varnock.ico"))
     write(os.path.join(HERE, "installer_wizard.bmp"), bmp24(164, 314, installer_wizard()))
-    # The larger pictures are stored compressed (the program reads them with GDI+).
+    # The larger pictures are stored compressed (the program reads PNG with GDI+). The launcher's,
+    # read before the first window shows, is a run-length BMP, which needs no GDI+.
     write(os.path.join(HERE, "toolbar_background.png"), png24(200, 400, toolbar_background))
     write(os.path.join(HERE, "tip_wechat.png"), png24(110, 110, tip_tile((26, 173, 25))))
     write(os.path.join(HERE, "tip_alipay.png"), png24(110, 110, tip_tile((22, 119, 255))))
-    write(os.path.join(HERE, "launcher_background.png"), png24(232, 360, launcher_background))
+    write(os.path.join(HERE, "launcher_background.bmp"),
+          bmp_rle8([[launcher_background(x, y) for x in range(232)] for y in range(360)]))
     write(os.path.join(HERE, "speaker_on.bmp"), bmp24(32, 24, speaker(False)))
     write(os.path.join(HERE, "speaker_off.bmp"), bmp24(32, 24, speaker(True)))
     xlsx(os.path.join(RELEASE, "pz", "gcl.xlsx"))

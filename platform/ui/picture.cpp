@@ -5,6 +5,10 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include <cstring>
+
+#include "appearance/picture/rle_bitmap.h"
+
 namespace varnock::ui {
 namespace {
 
@@ -38,6 +42,24 @@ HBITMAP decodePicture(const BYTE* data, UINT size) {
   return result;
 }
 
+// A run-length bitmap's pixels in a DIB section, as GDI+ gives a PNG's: 32 bits, top-down.
+HBITMAP rle8Picture(const BYTE* data, UINT size) {
+  const auto picture = decodeRle8Bitmap({data, size});
+  if (!picture) return nullptr;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = picture->width;
+  format.bmiHeader.biHeight = -picture->height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) return nullptr;
+  std::memcpy(bits, picture->pixels.data(), picture->pixels.size() * sizeof picture->pixels[0]);
+  return bitmap;
+}
+
 }  // namespace
 
 HBITMAP loadPicture(HMODULE module, const wchar_t* name) {
@@ -45,11 +67,14 @@ HBITMAP loadPicture(HMODULE module, const wchar_t* name) {
     return static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   }
   HRSRC found = FindResourceW(module, name, RT_RCDATA);
-  if (!found || !gdiplusStarted()) return nullptr;
-  const void* data = LockResource(LoadResource(module, found));
+  if (!found) return nullptr;
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
   const DWORD size = SizeofResource(module, found);
   if (!data || size == 0) return nullptr;
-  return decodePicture(static_cast<const BYTE*>(data), size);
+  // A run-length bitmap is read here; anything else is left to GDI+, started only then.
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return rle8Picture(data, size);
+  if (!gdiplusStarted()) return nullptr;
+  return decodePicture(data, size);
 }
 
 }  // namespace varnock::ui

@@ -1,5 +1,6 @@
-// Pictures from resources: a PNG stored as RCDATA reads to the same pixels as the BMP it was
-// made from, a BITMAP resource reads as before, and a missing or broken picture gives no bitmap.
+// Pictures from resources: a PNG or a run-length BMP stored as RCDATA reads to the same pixels
+// as the BMP it was made from, a BITMAP resource reads as before, and a missing or broken picture
+// gives no bitmap.
 #include "platform/ui/picture.h"
 
 #include <gtest/gtest.h>
@@ -40,23 +41,28 @@ Pixels pixelsOf(HBITMAP bitmap) {
   return pixels;
 }
 
-TEST(Picture, PngResourceReadsToTheSamePixelsAsItsBmp) {
+TEST(Picture, CompressedResourcesReadToTheSamePixelsAsTheirBmp) {
   HMODULE module = GetModuleHandleW(nullptr);
   HBITMAP fromBmp = loadPicture(module, L"SEVEN_BY_FIVE_BMP");
-  HBITMAP fromPng = loadPicture(module, L"SEVEN_BY_FIVE_PNG");
   ASSERT_NE(fromBmp, nullptr);
-  ASSERT_NE(fromPng, nullptr);
   const Pixels bmp = pixelsOf(fromBmp);
-  const Pixels png = pixelsOf(fromPng);
   EXPECT_EQ(bmp.width, 7);
   EXPECT_EQ(bmp.height, 5);
-  EXPECT_EQ(png.width, bmp.width);
-  EXPECT_EQ(png.height, bmp.height);
   ASSERT_EQ(bmp.rgb.size(), 35u);
-  EXPECT_EQ(png.rgb, bmp.rgb);
   EXPECT_EQ(bmp.rgb[1], 0x002505E2u);  // (37, 5, 226), the second pixel of the top row
+  for (const wchar_t* name : {L"SEVEN_BY_FIVE_PNG", L"SEVEN_BY_FIVE_RLE8"}) {
+    HBITMAP compressed = loadPicture(module, name);
+    ASSERT_NE(compressed, nullptr) << name;
+    BITMAP info{};
+    ASSERT_TRUE(GetObjectW(compressed, sizeof info, &info));
+    EXPECT_EQ(info.bmBitsPixel, 32) << name;
+    const Pixels pixels = pixelsOf(compressed);
+    EXPECT_EQ(pixels.width, bmp.width) << name;
+    EXPECT_EQ(pixels.height, bmp.height) << name;
+    EXPECT_EQ(pixels.rgb, bmp.rgb) << name;
+    DeleteObject(compressed);
+  }
   DeleteObject(fromBmp);
-  DeleteObject(fromPng);
 }
 
 TEST(Picture, MissingOrBrokenPictureGivesNoBitmap) {
