@@ -64,7 +64,7 @@ NativeKind nativeKind(const ControlRow& row) {
     case ControlKind::ProgressBar:
       return {PROGRESS_CLASSW, 0, 0};
     case ControlKind::RollDownMenu:
-      return {kRollMenuClass, 0, exEdge};
+      return {kRollMenuClass, WS_TABSTOP, exEdge};
     case ControlKind::PictureBox:
       return {kPanelClass, edge, exEdge};
     case ControlKind::Timer:

@@ -105,6 +105,27 @@ bool openAddress(std::string_view address) {
   return result > 32;
 }
 
+namespace {
+bool isWorkWindow(HWND window) {
+  return window && IsWindow(window) && IsWindowVisible(window) &&
+         !(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+}
+}  // namespace
+
+WindowHandle workWindowInFront() {
+  HWND front = GetForegroundWindow();
+  return isWorkWindow(front) ? front : nullptr;
+}
+
+void activateWorkWindow(WindowHandle window) {
+  if (isWorkWindow(window)) {
+    SetForegroundWindow(window);
+    return;
+  }
+  HWND desktop = GetShellWindow();
+  SetForegroundWindow(desktop ? desktop : GetDesktopWindow());
+}
+
 void sleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
 
 }  // namespace varnock::ui

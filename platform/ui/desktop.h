@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/handles.h"
+
 namespace varnock::ui {
 
 // Clipboard as text (Unicode on the clipboard, GBK here). Reading gives empty text when the
@@ -34,6 +36,12 @@ struct ScreenPoint {
 bool openWithDefaultVerb(std::string_view path);
 // Opens an address with the shell's "open" action (the default web browser for a URL).
 bool openAddress(std::string_view address);
+
+// The foreground window when it is one a user works in, as Alt+Tab offers them (shown, not a
+// tool window such as the task bar or a menu); null otherwise.
+[[nodiscard]] WindowHandle workWindowInFront();
+// Gives the activation to that window while it is still shown, else to the desktop.
+void activateWorkWindow(WindowHandle window);
 
 void sleepMilliseconds(unsigned milliseconds);
 

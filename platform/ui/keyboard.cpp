@@ -3,8 +3,10 @@
 // later rows lie above earlier ones, so the dialog manager's own order would run backwards).
 // Enter presses the focused button, opens a list's selected entry as a double-click would, or
 // presses the window's default button; Escape asks a framed window to close, as its close box
-// does, but not from a box of text being written. Keys a control takes itself (Enter in a notes
-// box, keys of an open drop-down list) are left to it.
+// does, but not from a box of text being written; a window without a frame hears of it instead.
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the window's tab control, as in a property
+// sheet. Keys a control takes itself (Enter in a notes box, keys of an open drop-down list) are
+// left to it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -121,6 +123,39 @@ bool onEnter(Window& window, Control* focused) {
   return true;
 }
 
+// The first control that Tab reaches inside a container window (a tab page), or null.
+Control* firstTabStopIn(Window& window, HWND container) {
+  for (std::size_t row = 0; row < window.form().controls.size(); ++row) {
+    Control* c = window.controlById(kFirstControlId + static_cast<int>(row));
+    if (c && isTabStop(*c) && IsChild(container, c->handle())) return c;
+  }
+  return nullptr;
+}
+
+// The next or previous page of the window's shown tab control, with what choosing it by its
+// title does; the focus, when it was on the page that goes, moves into the page that comes.
+bool turnPage(Window& window, bool backwards) {
+  for (const ControlRow& row : window.form().controls) {
+    if (row.kind != ControlKind::TabControl) continue;
+    Control& tab = window.control(row.name);
+    const int pages = static_cast<int>(row.style.items.size());
+    if (!takesInput(tab) || pages < 2) continue;
+    const HWND focus = GetFocus();
+    const bool focusOnPage = focus != tab.handle() && IsChild(tab.handle(), focus);
+    const int page = ((tab.currentPage() + (backwards ? -1 : 1)) % pages + pages) % pages;
+    tab.setCurrentPage(page);
+    if (auto changed = tab.onPageChanged) changed(page);
+    if (focusOnPage) {
+      HWND shown = GetWindow(tab.handle(), GW_CHILD);
+      while (shown && !IsWindowVisible(shown)) shown = GetWindow(shown, GW_HWNDNEXT);
+      Control* first = shown ? firstTabStopIn(window, shown) : nullptr;
+      SetFocus(first ? first->handle() : tab.handle());
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool handleDialogKey(const MSG& message) {
@@ -129,7 +164,10 @@ bool handleDialogKey(const MSG& message) {
   if ((message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) || !message.hwnd)
     return false;
   Window* window = Window::fromHandle(GetAncestor(message.hwnd, GA_ROOT));
-  if (!window || keyDown(VK_MENU) || keyDown(VK_CONTROL)) return false;
+  if (!window || keyDown(VK_MENU)) return false;
+  if (keyDown(VK_CONTROL)) {
+    return message.wParam == VK_TAB && turnPage(*window, keyDown(VK_SHIFT));
+  }
   Control* focused = focusedControl(*window);
   switch (message.wParam) {
     case VK_TAB:
@@ -138,9 +176,13 @@ bool handleDialogKey(const MSG& message) {
     case VK_RETURN:
       return onEnter(*window, focused);
     case VK_ESCAPE:
-      if (droppedDown(focused) || holdsWrittenText(focused) ||
-          window->form().window.frame == Frame::None)
-        return false;
+      if (droppedDown(focused) || holdsWrittenText(focused)) return false;
+      if (window->form().window.frame == Frame::None) {
+        auto escape = window->onEscape;
+        if (!escape) return false;
+        escape();
+        return true;
+      }
       PostMessageW(window->handle(), WM_CLOSE, 0, 0);
       return true;
     default:

@@ -111,19 +111,50 @@ bool isPanel(const WindowSpec& shape) {
   return shape.frame == Frame::None && (shape.flags & kTopmost);
 }
 
+// A click on a control of a panel (a button, a list) gives the control the focus, which would
+// activate the panel and, under wine, take the X input focus from the program in front, whose
+// window then loses the keyboard. Unless the panel is the foreground window (the keyboard was
+// given to it), its controls do not take the focus: clicks on them still act.
+LRESULT CALLBACK keepFocusOffPanels(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_SETFOCUS && wParam) {
+    HWND root = GetAncestor(reinterpret_cast<HWND>(wParam), GA_ROOT);
+    const Window* window = Window::fromHandle(root);
+    if (window && isPanel(window->form().window) && GetForegroundWindow() != root) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The hook of the user-interface thread lives while any panel does.
+void countPanel(int change) {
+  static HHOOK hook = nullptr;
+  static int panels = 0;
+  panels += change;
+  if (panels > 0 && !hook) {
+    hook = SetWindowsHookExW(WH_CBT, keepFocusOffPanels, nullptr, GetCurrentThreadId());
+  } else if (panels == 0 && hook) {
+    UnhookWindowsHookEx(hook);
+    hook = nullptr;
+  }
+}
+
 // Sent to every top-level window when the shell's taskbar is made anew: its icons are gone.
 UINT taskbarCreatedMessage() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
   return message;
 }
 
-std::optional<TrayAction> trayAction(LPARAM lParam) {
+std::optional<TrayAction> trayAction(LPARAM lParam, bool version4) {
   switch (LOWORD(lParam)) {
     case WM_LBUTTONUP:
       return TrayAction::Click;
     case WM_LBUTTONDBLCLK:
+    // Enter or Space on the icon, reached from the keyboard, opens it as a double-click does.
+    case NIN_KEYSELECT:
       return TrayAction::DoubleClick;
     case WM_RBUTTONUP:
+      // Under version 4 the shell follows it with WM_CONTEXTMENU: one menu, not two.
+      if (version4) return std::nullopt;
+      return TrayAction::Menu;
     case WM_CONTEXTMENU:
       return TrayAction::Menu;
     default:
@@ -185,6 +216,7 @@ bool Window::create() {
       CreateWindowExW(exStyle, className.c_str(), toWide(shape.title).c_str(), style, x, y,
                       shape.width, shape.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd) return false;
+  if (isPanel(shape)) countPanel(1);
 
   HFONT defaultFont = makeFont({}, 0, false);
   fonts_.emplace_back(defaultFont);
@@ -291,7 +323,9 @@ WindowState Window::state() const {
 void Window::setState(WindowState state) {
   if (!handle_) return;
   if (state == WindowState::Minimised) {
-    ShowWindow(handle_, SW_MINIMIZE);
+    // SW_MINIMIZE would activate the next window, taking the foreground from the program the
+    // user works in, when the panel never had it.
+    ShowWindow(handle_, isPanel(form_.window) ? SW_SHOWMINNOACTIVE : SW_MINIMIZE);
   } else if (IsIconic(handle_)) {
     // A panel comes back to its place without taking the focus.
     ShowWindow(handle_, isPanel(form_.window) ? SW_SHOWNOACTIVATE : SW_RESTORE);
@@ -319,6 +353,17 @@ void Window::restoreOrActivate() {
   SetForegroundWindow(handle_);
   BringWindowToTop(handle_);
 }
+
+void Window::activate() {
+  if (!handle_) return;
+  // Shown and restored without activating first: activation comes from the foreground call
+  // alone, so that a panel is never shown through the window manager's activation either.
+  if (IsIconic(handle_)) ShowWindow(handle_, SW_SHOWNOACTIVATE);
+  if (!IsWindowVisible(handle_)) ShowWindow(handle_, SW_SHOWNA);
+  SetForegroundWindow(handle_);
+}
+
+bool Window::inForeground() const { return handle_ && GetForegroundWindow() == handle_; }
 
 int Window::registerHotKey(unsigned virtualKey, unsigned modifiers) {
   static int nextId = 1;
@@ -362,6 +407,8 @@ bool Window::addTrayIcon(std::string_view tip, unsigned id) {
   const std::wstring wideTip = toWide(tip.substr(0, cut));
   wideTip.copy(data.szTip, std::size(data.szTip) - 1);
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  data.uVersion = NOTIFYICON_VERSION_4;
+  trayVersion4_ = Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
   trayId_ = id;
   trayTip_ = std::string(tip);
   return true;
@@ -545,6 +592,7 @@ std::optional<LRESULT> WindowAccess::activated(Window& w, HWND hwnd, WPARAM wPar
 
 void WindowAccess::destroyed(Window& w, HWND hwnd) {
   fire(w.onDestroy);
+  if (isPanel(w.form_.window)) countPanel(-1);
   for (int id : w.hotKeys_) UnregisterHotKey(hwnd, id);
   w.hotKeys_.clear();
   w.removeTrayIcon();
@@ -600,7 +648,7 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       result = 0;
       break;
     case detail::kTrayMessage:
-      if (const auto action = trayAction(lParam)) fire(w.onTrayAction, *action);
+      if (const auto action = trayAction(lParam, w.trayVersion4_)) fire(w.onTrayAction, *action);
       result = 0;
       break;
     case WM_SIZE:

@@ -221,6 +221,8 @@ class Window {
   std::function<void()> onSized;  // size or show state changed (minimised included)
   std::function<void(int hotKeyId)> onHotKey;
   std::function<void(TrayAction action)> onTrayAction;
+  // A window without a frame has no close to ask for at Escape: the user pressed it there.
+  std::function<void()> onEscape;
 
   // Makes the native window and its controls, runs onCreated. False when the window could not
   // be made (or already exists).
@@ -254,6 +256,10 @@ class Window {
   [[nodiscard]] bool topmost() const;
   // What opening an already open window does: restore it when minimised, else activate it.
   void restoreOrActivate();
+  // Shows the window (restored when minimised) and makes it the foreground window, which holds
+  // the keyboard: the one way a panel, which clicks never activate, takes the activation.
+  void activate();
+  [[nodiscard]] bool inForeground() const;
 
   // A system-wide hot key bound to this window; its id (0 on failure). Released with the window.
   int registerHotKey(unsigned virtualKey, unsigned modifiers);
@@ -284,6 +290,9 @@ class Window {
   std::unique_ptr<Control> inert_;
   std::vector<int> hotKeys_;
   unsigned trayId_ = 0;
+  // The shell took NOTIFYICON_VERSION_4: it reports the context-menu key and Enter on the icon,
+  // and follows a right button's release with its own context-menu notification.
+  bool trayVersion4_ = false;
   std::string trayTip_;
   std::vector<OwnedFont> fonts_;  // made for this window's controls
   bool ownedByFramework_ = false;
