@@ -7,7 +7,8 @@ namespace {
 constexpr double kEpsilon = 1e-7;
 }  // namespace
 
-DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen screen) {
+DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen screen,
+                          bool holdsKeyboard) {
   double left = window.left;
   double top = window.top;
   const double width = window.width;
@@ -15,8 +16,8 @@ DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen scr
   const double x = pointer.x;
   const double y = pointer.y;
 
-  const bool outside =
-      x < left || x - (left + width) > kEpsilon || y < top || y - (top + height) > kEpsilon;
+  const bool outside = !holdsKeyboard && (x < left || x - (left + width) > kEpsilon || y < top ||
+                                          y - (top + height) > kEpsilon);
   if (outside) {
     if (top <= 0) top = static_cast<int>(2 - height);
     return {static_cast<int>(left), static_cast<int>(top)};

@@ -29,6 +29,9 @@ struct DockPlace {
 //    edge (top <= 0) hides but for a 2-pixel strip; a window below the edge stays;
 //  - pointer inside: a docked window comes back to top 0, and the window is kept on the
 //    screen (left >= 0, right edge within the screen, bottom 30 pixels above a task bar).
-[[nodiscard]] DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen screen);
+// A window that holds the keyboard is placed as if the pointer were inside: what has the focus
+// is in view, and it hides again once it has given the keyboard back.
+[[nodiscard]] DockPlace dockAndAutoHide(DockPointer pointer, DockWindow window, DockScreen screen,
+                                        bool holdsKeyboard = false);
 
 }  // namespace varnock

@@ -1,5 +1,7 @@
 #include "app/toolbar_window.h"
 
+#include <iterator>
+
 #include "app/dock_and_auto_hide.h"
 #include "app/globals.h"
 #include "app/program_skin.h"
@@ -23,6 +25,9 @@ enum Page { kMenuPage = 0, kProgramsPage = 1, kAtlasPage = 2, kTipsPage = 3 };
 const char* const kProgramsFolder = "\\exe";
 const char* const kAtlasFolder = "\\TJ";
 
+// What of each page the keyboard lands on when the toolbar takes it.
+const char* const kFirstOfPage[] = {"卷帘式菜单1", "文件框1", "文件框2", "按钮1"};
+
 }  // namespace
 
 ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
@@ -34,6 +39,9 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
   onSized = [this] {
     if (state() == ui::WindowState::Minimised) setVisible(false);
   };
+  // The toolbar is never closed from the keyboard (that would end the program): Escape gives
+  // the keyboard back to the window the user came from.
+  onEscape = [this] { ui::activateWorkWindow(workedIn_); };
   onTrayAction = [this](ui::TrayAction action) {
     if (action == ui::TrayAction::DoubleClick) showFromTray();
     if (action == ui::TrayAction::Menu) control("托盘菜单").popUp();
@@ -42,7 +50,11 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
     if (item == 0) showFromTray();
     if (item == 1) exitProgram();
   };
-  control("透明标签3").onMouseDown = [this] { setState(ui::WindowState::Minimised); };
+  control("透明标签3").onMouseDown = [this] {
+    // A toolbar that holds the keyboard gives it back first, as a minimised window does.
+    if (inForeground()) ui::activateWorkWindow(workedIn_);
+    setState(ui::WindowState::Minimised);
+  };
   control("自动隐藏").onTick = [this] { dockTick(); };
   control("时钟1").onTick = [this] { startOnlineCountRefresh(); };
 
@@ -114,9 +126,26 @@ void ToolbarWindow::startSelectedFile(const char* listName, const char* subfolde
   (void)ui::openWithDefaultVerb(folder + name);
 }
 
+// Shown from the tray, by mouse or keyboard, the toolbar takes the keyboard: a click on it
+// never does, so this is the keyboard's way in.
 void ToolbarWindow::showFromTray() {
   setVisible(true);
   setState(ui::WindowState::Normal);
+  takeKeyboard();
+}
+
+void ToolbarWindow::takeKeyboard() {
+  // A docked toolbar comes into view before it is activated, as the pointer would bring it.
+  const ui::ScreenPoint pointer = ui::cursorPosition();
+  const DockPlace place =
+      dockAndAutoHide({pointer.x, pointer.y}, {left(), top(), width(), height()},
+                      {ui::screenWidth(), ui::screenHeight()}, true);
+  if (place.left != left() || place.top != top()) moveTo(place.left, place.top);
+  activate();
+  const int page = control("选择夹1").currentPage();
+  if (page >= 0 && page < static_cast<int>(std::size(kFirstOfPage))) {
+    control(kFirstOfPage[page]).focus();
+  }
 }
 
 void ToolbarWindow::exitProgram() {
@@ -132,10 +161,13 @@ void ToolbarWindow::dockTick() {
   docking_ = false;
   // A minimised (tray-hidden) toolbar has no place on the screen to dock.
   if (!exists() || state() == ui::WindowState::Minimised) return;
+  if (ui::WindowHandle front = ui::workWindowInFront(); front && front != handle()) {
+    workedIn_ = front;
+  }
   const ui::ScreenPoint pointer = ui::cursorPosition();
   const DockPlace place =
       dockAndAutoHide({pointer.x, pointer.y}, {left(), top(), width(), height()},
-                      {ui::screenWidth(), ui::screenHeight()});
+                      {ui::screenWidth(), ui::screenHeight()}, inForeground());
   if (place.left != left() || place.top != top()) moveTo(place.left, place.top);
 }
 

@@ -23,11 +23,14 @@ class ToolbarWindow : public ui::Window {
   void listFolderOfPage(int page);
   void startSelectedFile(const char* listName, const char* subfolder);
   void showFromTray();
+  void takeKeyboard();
   void exitProgram();
   void dockTick();
   void startOnlineCountRefresh();
 
   bool docking_ = false;
+  // The window the user last worked in, which Escape gives the keyboard back to.
+  ui::WindowHandle workedIn_ = nullptr;
   // Shared with the refresh worker, which may outlive a tick.
   std::shared_ptr<std::atomic<bool>> onlineCountBusy_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -59,6 +59,21 @@ TEST(DockAndAutoHide, MovesTheToolbarAsThePointerComesAndGoes) {
   }
 }
 
+// The keyboard's holder is placed as if the pointer were over it, wherever the pointer is.
+TEST(DockAndAutoHide, ToolbarHoldingTheKeyboardStaysInView) {
+  const DockCase cases[] = {
+      {"hidden: comes into view", {0, 600}, {980, -420, kW, kH}, {980, 0}},
+      {"at the edge: does not hide", {0, 600}, {980, 0, kW, kH}, {980, 0}},
+      {"below the edge: stays", {0, 600}, {980, 1, kW, kH}, {980, 1}},
+      {"partly off the left edge: on the screen", {900, 900}, {-50, 100, kW, kH}, {0, 100}},
+  };
+  for (const DockCase& c : cases) {
+    EXPECT_EQ(dockAndAutoHide(c.pointer, c.window, kScreen, true), c.expected) << c.what;
+  }
+  // Once it has given the keyboard back, the pointer away hides it again.
+  EXPECT_EQ(dockAndAutoHide({0, 600}, {980, 0, kW, kH}, kScreen, false), (DockPlace{980, -420}));
+}
+
 TEST(DockAndAutoHide, HiddenToolbarComesBackAndHidesAgain) {
   DockWindow window{980, 0, kW, kH};
   DockPlace place = dockAndAutoHide({0, 600}, window, kScreen);

@@ -352,8 +352,48 @@ HWND focusOf(HWND top) {
   return info.hwndFocus;
 }
 
+std::string focusedName(HWND top, const ui::Form& form) {
+  const int row = GetDlgCtrlID(focusOf(top)) - ui::kFirstControlId;
+  return row >= 0 && row < static_cast<int>(form.controls.size())
+             ? form.controls[static_cast<std::size_t>(row)].name
+             : "(none)";
+}
+
+std::vector<std::string> tabThrough(HWND top, const ui::Form& form, int count, bool backwards) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    HWND before = focusOf(top);
+    pressKey(VK_TAB,
+             backwards ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
+    waitUntil([&] { return focusOf(top) != before; }, 2000);
+    names.push_back(focusedName(top, form));
+  }
+  return names;
+}
+
 namespace {
+// Keys of the cursor block, which a keyboard sends as extended keys (else they are the number
+// pad's, which Num Lock turns into digits).
+bool isExtendedKey(WORD virtualKey) {
+  switch (virtualKey) {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_INSERT:
+    case VK_DELETE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void sendKey(WORD virtualKey, wchar_t character, DWORD flags) {
+  if (isExtendedKey(virtualKey)) flags |= KEYEVENTF_EXTENDEDKEY;
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = virtualKey;

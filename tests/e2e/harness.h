@@ -90,6 +90,11 @@ void pressKey(WORD virtualKey, std::initializer_list<WORD> held = {});
 void typeText(std::wstring_view text);
 // The window holding the keyboard focus on the thread of `top`.
 HWND focusOf(HWND top);
+// The form name of the control of `form` that holds the focus in `top`, "(none)" when none.
+std::string focusedName(HWND top, const ui::Form& form);
+// The form names of the controls that Tab (or Shift+Tab) gives the focus to, `count` times.
+std::vector<std::string> tabThrough(HWND top, const ui::Form& form, int count,
+                                    bool backwards = false);
 
 // The thread of the window has handled the input that was in its queue at the call (false
 // when it did not answer within seconds).

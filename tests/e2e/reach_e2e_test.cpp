@@ -88,23 +88,6 @@ class ReachTest : public ::testing::Test {
     return waitUntil([&] { return session_.program->countWindows(form.window.key) == 0; });
   }
 
-  // The form names of the controls that Tab (or Shift+Tab) gives the focus to, `count` times.
-  std::vector<std::string> tabThrough(HWND window, const ui::Form& form, int count,
-                                      bool backwards = false) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-      HWND before = focusOf(window);
-      pressKey(VK_TAB,
-               backwards ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
-      waitUntil([&] { return focusOf(window) != before; }, 2000);
-      const int row = GetDlgCtrlID(focusOf(window)) - ui::kFirstControlId;
-      names.push_back(row >= 0 && row < static_cast<int>(form.controls.size())
-                          ? form.controls[static_cast<std::size_t>(row)].name
-                          : "(none)");
-    }
-    return names;
-  }
-
   ProgramFolder folder_;
   ProgramOnToolbar session_;
 };

@@ -1,6 +1,6 @@
-// The toolbar of the real Varnock.exe, driven from this process with real messages and the
-// real mouse: pages and file lists, starting files, the tray, the menu, the pending window,
-// docking, and the ways the program ends.
+// The toolbar of the real Varnock.exe, driven from this process with real messages, the real
+// mouse and real keys: pages and file lists, starting files, the tray, the menu, the pending
+// window, docking, the keyboard's way in and out, and the ways the program ends.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "app/toolbar_window.h"
 #include "appearance/skin/skin_apply.h"
@@ -19,6 +21,8 @@
 #include "forms/pending_form.h"
 #include "forms/toolbar_form.h"
 #include "platform/base/wide.h"
+#include "platform/ui/internal.h"
+#include "platform/ui/roll_menu_layout.h"
 #include "tests/e2e/harness.h"
 #include "varnock/settings.h"
 
@@ -47,6 +51,53 @@ fs::path desktop() {
   SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path);
   return path;
 }
+
+// A top-level window of this process standing for the program the estimator works in (the
+// drawing viewer that F1 picks from), in the foreground. Its own thread runs its messages, as
+// another program's would: activation from another process reaches it as a message.
+class UserWindow {
+ public:
+  UserWindow() {
+    std::promise<HWND> made;
+    std::future<HWND> madeWindow = made.get_future();
+    thread_ = std::thread([this, &made] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = L"ToolbarTestUserWindow";
+      RegisterClassW(&windowClass);
+      HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"drawing viewer",
+                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 520, 320, 200, nullptr,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+      threadId_ = GetCurrentThreadId();
+      made.set_value(window);
+      MSG message;
+      while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      if (window) DestroyWindow(window);
+    });
+    window_ = madeWindow.get();
+    if (window_ && waitUntilShownInPlace(window_)) SetForegroundWindow(window_);
+  }
+  ~UserWindow() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  UserWindow(const UserWindow&) = delete;
+  UserWindow& operator=(const UserWindow&) = delete;
+
+  [[nodiscard]] HWND handle() const { return window_; }
+  [[nodiscard]] bool inFront() const {
+    return window_ && waitUntil([&] { return GetForegroundWindow() == window_; });
+  }
+
+ private:
+  std::thread thread_;
+  DWORD threadId_ = 0;
+  HWND window_ = nullptr;
+};
 
 class ToolbarTest : public ::testing::Test {
  protected:
@@ -94,6 +145,31 @@ class ToolbarTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return hiddenInTray(); }))
         << "the \"--\" label hides the toolbar" << IsIconic(session_.toolbar)
         << IsWindowVisible(session_.toolbar);
+  }
+
+  // The tray icon's menu, opened by the pointer; "显示" chosen in it with the arrow and Enter.
+  void showByTheTrayMenuKeys() {
+    ASSERT_NE(trayWindow(), nullptr);
+    const POINT slot = traySlot();
+    click(slot.x, slot.y, true);
+    HWND menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
+    pressKey(VK_DOWN);
+    pressKey(VK_RETURN);
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == session_.toolbar; }))
+        << "the toolbar shown from the tray takes the keyboard; in front: "
+        << text(GetForegroundWindow());
+    EXPECT_TRUE(IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar));
+    EXPECT_EQ(findPopupMenu(), nullptr) << "one menu per right click";
+  }
+
+  std::string focused() const { return focusedName(session_.toolbar, forms::toolbarForm()); }
+
+  // A key the toolbar has handled, then what holds the focus.
+  std::string afterKey(WORD key, std::initializer_list<WORD> held = {}) {
+    pressKey(key, held);
+    inputHandled(session_.toolbar);
+    return focused();
   }
 
   ProgramFolder folder_;
@@ -320,6 +396,142 @@ TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
   EXPECT_EQ(screenRect(session_.toolbar).top, 0) << "the pointer is still over it";
   moveMouse(left - 100, 600);
   EXPECT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == -420; }));
+}
+
+// The keyboard's way in is the tray: its menu, chosen with keys, shows the toolbar with the
+// keyboard in its menu. From there keys alone turn the pages, start a file and open a tool; the
+// pointer on the toolbar never takes the foreground from the window the user works in.
+TEST_F(ToolbarTest, ShownFromTheTrayByKeysItIsWorkedWithKeysAlone) {
+  const ui::Form& form = forms::toolbarForm();
+  UserWindow user;
+  ASSERT_TRUE(user.inFront());
+  ASSERT_EQ(clickControl(control("按钮3")), "");
+  ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(control("文件框1")) != 0; }));
+  ASSERT_EQ(clickControl(control("按钮2")), "");
+  ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(control("卷帘式菜单1")) != 0; }));
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
+  EXPECT_EQ(GetForegroundWindow(), user.handle()) << "a click on the toolbar does not activate it";
+  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel(0));
+  EXPECT_EQ(GetForegroundWindow(), user.handle());
+
+  ASSERT_NO_FATAL_FAILURE(showByTheTrayMenuKeys());
+  EXPECT_EQ(focused(), "卷帘式菜单1");
+  EXPECT_EQ(
+      tabThrough(session_.toolbar, form, 6),
+      (std::vector<std::string>{"按钮2", "按钮3", "按钮4", "按钮5", "选择夹1", "卷帘式菜单1"}));
+  EXPECT_EQ(tabThrough(session_.toolbar, form, 1, true), std::vector<std::string>{"选择夹1"});
+  EXPECT_EQ(afterKey(VK_TAB), "卷帘式菜单1");
+
+  // Ctrl+Tab turns to 外 as its button does, listing the folder anew; arrows select, Enter starts.
+  writeFileBytes(fs::path(folder_.root) / L"exe" / L"说明2.txt", "added");
+  HWND programs = control("文件框1");
+  EXPECT_EQ(afterKey(VK_TAB, {VK_CONTROL}), "文件框1");
+  ASSERT_TRUE(waitUntil([&] {
+    return listBoxItems(programs) ==
+           std::vector<std::string>{"标记程序.exe", "说明.txt", "说明2.txt"};
+  }));
+  auto selected = [&] { return SendMessageW(programs, LB_GETCURSEL, 0, 0); };
+  const struct {
+    WORD key;
+    LRESULT selects;
+  } arrows[] = {{VK_HOME, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1}, {VK_HOME, 0}};
+  for (const auto& arrow : arrows) {
+    pressKey(arrow.key);
+    EXPECT_TRUE(waitUntil([&] { return selected() == arrow.selects; }))
+        << arrow.key << " selects " << selected();
+  }
+  const fs::path marker = fs::path(folder_.root) / L"exe" / L"ran.txt";
+  pressKey(VK_RETURN);
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(marker); }, 10000)) << "Enter starts 标记程序.exe";
+  EXPECT_EQ(afterKey(VK_TAB, {VK_CONTROL, VK_SHIFT}), "卷帘式菜单1");
+
+  // The menu: the keyboard's entry is marked; End is the header of 查询, Enter opens it; Home
+  // and Enter open 工具 again, six steps down is 大写转换, and Enter opens it.
+  HWND menu = control("卷帘式菜单1");
+  RECT client;
+  GetClientRect(menu, &client);
+  ui::RollMenuLayout layout{{7, 1}, forms::kToolGroup, client.bottom};
+  // A point in the left margin of each item, as the screen shows it.
+  auto itemColours = [&] {
+    const std::vector<COLORREF> pixels = capturePixels(menu);
+    const RECT outer = screenRect(menu);
+    std::vector<COLORREF> colours;
+    for (int item = 0; item < 7; ++item) {
+      POINT at{6, (layout.item(item).top + layout.item(item).bottom) / 2};
+      MapWindowPoints(menu, nullptr, &at, 1);
+      colours.push_back(pixels[static_cast<std::size_t>(
+          (at.y - outer.top) * (outer.right - outer.left) + (at.x - outer.left))]);
+    }
+    return colours;
+  };
+  for (int step = 0; step < 6; ++step) pressKey(VK_DOWN);
+  std::vector<COLORREF> shown;
+  EXPECT_TRUE(waitUntil([&] {
+    shown = itemColours();
+    return shown[5] != shown[4] && shown[5] != shown[6] && shown[4] == shown[6];
+  })) << "大写转换 alone is marked";
+  pressKey(VK_END);
+  pressKey(VK_RETURN);
+  EXPECT_TRUE(waitUntil(
+      [&] { return SendMessageW(menu, ui::detail::kRollGetGroup, 0, 0) == forms::kQueryGroup; }));
+  pressKey(VK_HOME);
+  pressKey(VK_RETURN);
+  EXPECT_TRUE(waitUntil(
+      [&] { return SendMessageW(menu, ui::detail::kRollGetGroup, 0, 0) == forms::kToolGroup; }));
+  for (int step = 0; step < 6; ++step) pressKey(VK_DOWN);
+  pressKey(VK_RETURN);
+  HWND amount = session_.program->waitForWindow("AmountWindow");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == amount; }));
+  EXPECT_EQ(session_.program->countWindows("PendingWindow"), 0);
+}
+
+// Escape gives the keyboard back to the window the user came from; the toolbar stays. A docked
+// toolbar holding the keyboard is in view, and hides again once it has given it back.
+TEST_F(ToolbarTest, EscapeGivesTheKeyboardBackAndADockedToolbarHidesAgain) {
+  UserWindow user;
+  ASSERT_TRUE(user.inFront());
+  const int left = screenRect(session_.toolbar).left;
+  SetWindowPos(session_.toolbar, nullptr, left, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == -420; }));
+
+  ASSERT_NO_FATAL_FAILURE(showByTheTrayMenuKeys());
+  EXPECT_EQ(screenRect(session_.toolbar).top, 0);
+  moveMouse(5, 900);
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
+  EXPECT_EQ(screenRect(session_.toolbar).top, 0) << "in view while it holds the keyboard";
+  EXPECT_EQ(afterKey(VK_TAB, {VK_CONTROL, VK_SHIFT}), "按钮1");  // 鸣谢, on 赏赞
+
+  pressKey(VK_ESCAPE);
+  EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == user.handle(); }))
+      << "in front: " << text(GetForegroundWindow());
+  EXPECT_TRUE(IsWindowVisible(session_.toolbar));
+  EXPECT_EQ(session_.program->waitForExit(0), STILL_ACTIVE);
+  EXPECT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == -420; }))
+      << screenRect(session_.toolbar).top;
+
+  // Back in by the tray: the keyboard lands on the page's 鸣谢, which Space presses.
+  ASSERT_NO_FATAL_FAILURE(showByTheTrayMenuKeys());
+  EXPECT_EQ(focused(), "按钮1");
+  pressKey(VK_SPACE);
+  EXPECT_NE(session_.program->waitForWindow("ThanksWindow"), nullptr);
+}
+
+// The shell of Windows reaches the icon from the keyboard too: Enter on it opens the toolbar,
+// the context-menu key its menu. Wine's tray takes no keys, so its messages stand in for them.
+TEST_F(ToolbarTest, TrayIconOpensAtTheShellsKeyboardNotifications) {
+  ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel(0));
+  const LPARAM icon = static_cast<LPARAM>(ToolbarWindow::kTrayIconId) << 16;
+  PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, NIN_KEYSELECT | icon);
+  EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == session_.toolbar; }));
+  EXPECT_TRUE(IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar));
+  EXPECT_EQ(focused(), "卷帘式菜单1");
+
+  PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, WM_CONTEXTMENU | icon);
+  EXPECT_TRUE(waitUntil([&] { return findPopupMenu() != nullptr; }));
+  pressKey(VK_ESCAPE);
+  EXPECT_TRUE(waitUntil([&] { return findPopupMenu() == nullptr; }));
 }
 
 }  // namespace
