@@ -161,15 +161,23 @@ class ToolbarTest : public ::testing::Test {
         << text(GetForegroundWindow());
     EXPECT_TRUE(IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar));
     EXPECT_EQ(findPopupMenu(), nullptr) << "one menu per right click";
+    // Where Win32 has it: a window the window manager took over would be placed anew.
+    EXPECT_TRUE(waitUntilShownInPlace(session_.toolbar));
   }
 
   std::string focused() const { return focusedName(session_.toolbar, forms::toolbarForm()); }
 
-  // A key the toolbar has handled, then what holds the focus.
+  // What holds the focus once a key has moved it (or a moment has passed).
   std::string afterKey(WORD key, std::initializer_list<WORD> held = {}) {
+    HWND before = focusOf(session_.toolbar);
     pressKey(key, held);
-    inputHandled(session_.toolbar);
+    waitUntil([&] { return focusOf(session_.toolbar) != before; }, 2000);
     return focused();
+  }
+
+  // The focus comes to that control a moment after the toolbar comes to the foreground.
+  bool focusComesTo(const char* name) const {
+    return waitUntil([&] { return focused() == name; });
   }
 
   ProgramFolder folder_;
@@ -415,7 +423,7 @@ TEST_F(ToolbarTest, ShownFromTheTrayByKeysItIsWorkedWithKeysAlone) {
   EXPECT_EQ(GetForegroundWindow(), user.handle());
 
   ASSERT_NO_FATAL_FAILURE(showByTheTrayMenuKeys());
-  EXPECT_EQ(focused(), "卷帘式菜单1");
+  EXPECT_TRUE(focusComesTo("卷帘式菜单1")) << focused();
   EXPECT_EQ(
       tabThrough(session_.toolbar, form, 6),
       (std::vector<std::string>{"按钮2", "按钮3", "按钮4", "按钮5", "选择夹1", "卷帘式菜单1"}));
@@ -513,7 +521,7 @@ TEST_F(ToolbarTest, EscapeGivesTheKeyboardBackAndADockedToolbarHidesAgain) {
 
   // Back in by the tray: the keyboard lands on the page's 鸣谢, which Space presses.
   ASSERT_NO_FATAL_FAILURE(showByTheTrayMenuKeys());
-  EXPECT_EQ(focused(), "按钮1");
+  EXPECT_TRUE(focusComesTo("按钮1")) << focused();
   pressKey(VK_SPACE);
   EXPECT_NE(session_.program->waitForWindow("ThanksWindow"), nullptr);
 }
@@ -526,7 +534,7 @@ TEST_F(ToolbarTest, TrayIconOpensAtTheShellsKeyboardNotifications) {
   PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, NIN_KEYSELECT | icon);
   EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == session_.toolbar; }));
   EXPECT_TRUE(IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar));
-  EXPECT_EQ(focused(), "卷帘式菜单1");
+  EXPECT_TRUE(focusComesTo("卷帘式菜单1")) << focused();
 
   PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, WM_CONTEXTMENU | icon);
   EXPECT_TRUE(waitUntil([&] { return findPopupMenu() != nullptr; }));

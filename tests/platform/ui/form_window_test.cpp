@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -449,6 +450,44 @@ TEST_F(FormWindowTest, RollDownMenuOpensOneGroupAndReportsTheChosenItem) {
   EXPECT_EQ(menu.currentItem(), 0);
 }
 
+// Keys go through the headers and the open group's items in the order they are drawn, stop at
+// either end, open a header's group at Enter or Space and choose an item as a click does.
+TEST_F(FormWindowTest, RollDownMenuKeysMoveThroughHeadersAndItemsAndChoose) {
+  Window window(sampleForm());
+  std::vector<std::pair<int, int>> chosen;
+  window.control("卷帘式菜单1").onItemChosen = [&](int group, int item) {
+    chosen.emplace_back(group, item);
+  };
+  ASSERT_TRUE(window.create());
+  Control& menu = window.control("卷帘式菜单1");
+  // Each case starts where the one before left the keyboard's entry.
+  const struct {
+    const char* what;
+    std::vector<WPARAM> keys;
+    int openGroup;
+    std::vector<std::pair<int, int>> chosen;
+  } cases[] = {
+      {"from 工具 two down is 二", {VK_DOWN, VK_DOWN, VK_RETURN}, 0, {{0, 1}}},
+      {"Home is 工具, Up stops there", {VK_HOME, VK_UP, VK_DOWN, VK_SPACE}, 0, {{0, 0}}},
+      {"End is 查询, Enter opens it", {VK_END, VK_RETURN}, 1, {}},
+      {"End is now 待添加, Down stops there, Enter on the open 查询 does nothing",
+       {VK_END, VK_DOWN, VK_UP, VK_RETURN},
+       1,
+       {}},
+      {"down from 查询 is 待添加", {VK_DOWN, VK_DOWN, VK_RETURN}, 1, {{1, 0}}},
+      {"past the last item of 工具 is 查询",
+       {VK_HOME, VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN},
+       1,
+       {}},
+  };
+  for (const auto& c : cases) {
+    chosen.clear();
+    for (WPARAM key : c.keys) SendMessageW(menu.handle(), WM_KEYDOWN, key, 0);
+    EXPECT_EQ(menu.currentGroup(), c.openGroup) << c.what;
+    EXPECT_EQ(chosen, c.chosen) << c.what;
+  }
+}
+
 TEST(RollMenuLayout, HitsHeadersAndItemsWhereTheyAreDrawn) {
   const RollMenuLayout layout{{7, 1}, 0, 250};
   struct Case {
@@ -563,11 +602,27 @@ TEST_F(FormWindowTest, TrayIconNotificationsBecomeActions) {
   ASSERT_TRUE(window.addTrayIcon("Varnock", 100));
   EXPECT_TRUE(window.hasTrayIcon());
   const UINT trayMessage = WM_APP + 1;
-  for (UINT mouse : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_MOUSEMOVE, WM_CONTEXTMENU}) {
-    SendMessageW(window.handle(), trayMessage, 100, mouse);
+  // The shell takes NOTIFYICON_VERSION_4: the event in the low word, the icon in the high one.
+  // It follows a right button's release with WM_CONTEXTMENU and a left one's with NIN_SELECT,
+  // and sends NIN_KEYSELECT for Enter on the icon.
+  const struct {
+    UINT event;
+    std::optional<TrayAction> action;
+  } events[] = {
+      {WM_LBUTTONUP, TrayAction::Click},
+      {NIN_SELECT, std::nullopt},
+      {WM_LBUTTONDBLCLK, TrayAction::DoubleClick},
+      {NIN_KEYSELECT, TrayAction::DoubleClick},
+      {WM_RBUTTONUP, std::nullopt},
+      {WM_CONTEXTMENU, TrayAction::Menu},
+      {WM_MOUSEMOVE, std::nullopt},
+  };
+  for (const auto& e : events) {
+    actions.clear();
+    SendMessageW(window.handle(), trayMessage, 0, MAKELPARAM(e.event, 100));
+    EXPECT_EQ(actions, e.action ? std::vector<TrayAction>{*e.action} : std::vector<TrayAction>{})
+        << std::hex << e.event;
   }
-  EXPECT_EQ(actions, (std::vector<TrayAction>{TrayAction::Click, TrayAction::DoubleClick,
-                                              TrayAction::Menu, TrayAction::Menu}));
   window.removeTrayIcon();
   EXPECT_FALSE(window.hasTrayIcon());
 }
