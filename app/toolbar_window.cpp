@@ -159,11 +159,13 @@ void ToolbarWindow::dockTick() {
   docking_ = true;
   ui::processPendingMessages(false);
   docking_ = false;
-  // A minimised (tray-hidden) toolbar has no place on the screen to dock.
-  if (!exists() || state() == ui::WindowState::Minimised) return;
+  if (!exists()) return;
+  // Also while it waits in the tray, for the keyboard that comes back through it.
   if (ui::WindowHandle front = ui::workWindowInFront(); front && front != handle()) {
     workedIn_ = front;
   }
+  // A minimised (tray-hidden) toolbar has no place on the screen to dock.
+  if (state() == ui::WindowState::Minimised) return;
   const ui::ScreenPoint pointer = ui::cursorPosition();
   const DockPlace place =
       dockAndAutoHide({pointer.x, pointer.y}, {left(), top(), width(), height()},

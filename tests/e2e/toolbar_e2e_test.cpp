@@ -528,13 +528,22 @@ TEST_F(ToolbarTest, EscapeGivesTheKeyboardBackAndADockedToolbarHidesAgain) {
 
 // The shell of Windows reaches the icon from the keyboard too: Enter on it opens the toolbar,
 // the context-menu key its menu. Wine's tray takes no keys, so its messages stand in for them.
+// Escape then goes back to the window the user turned to while the toolbar waited in the tray.
 TEST_F(ToolbarTest, TrayIconOpensAtTheShellsKeyboardNotifications) {
+  UserWindow before;
+  ASSERT_TRUE(before.inFront());
   ASSERT_NO_FATAL_FAILURE(minimiseWithTheDashLabel(0));
+  UserWindow meanwhile;
+  ASSERT_TRUE(meanwhile.inFront());
+  ASSERT_NO_FATAL_FAILURE(letDockingTicksPass());
   const LPARAM icon = static_cast<LPARAM>(ToolbarWindow::kTrayIconId) << 16;
   PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, NIN_KEYSELECT | icon);
   EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == session_.toolbar; }));
   EXPECT_TRUE(IsWindowVisible(session_.toolbar) && !IsIconic(session_.toolbar));
   EXPECT_TRUE(focusComesTo("卷帘式菜单1")) << focused();
+  pressKey(VK_ESCAPE);
+  EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == meanwhile.handle(); }))
+      << "in front: " << text(GetForegroundWindow());
 
   PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, WM_CONTEXTMENU | icon);
   EXPECT_TRUE(waitUntil([&] { return findPopupMenu() != nullptr; }));
