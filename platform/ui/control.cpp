@@ -336,7 +336,11 @@ void Control::popUp() {
     AppendMenuW(menu, MF_STRING, i + 1, toWide(items[i]).c_str());
   }
   POINT at{};
-  GetCursorPos(&at);
+  if (owner_.trayAnchored_) {
+    at = {owner_.trayAnchorX_, owner_.trayAnchorY_};
+  } else {
+    GetCursorPos(&at);
+  }
   // The menu's owner must be the foreground window, or the menu of a tray icon would not close
   // when the user clicks elsewhere. The hidden hand-off window owns it, so that a window that
   // never takes the focus (a panel) does not take it for its menu either.

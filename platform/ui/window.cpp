@@ -648,7 +648,13 @@ LRESULT WindowAccess::handle(Window& w, HWND hwnd, UINT message, WPARAM wParam, 
       result = 0;
       break;
     case detail::kTrayMessage:
+      if (w.trayVersion4_ && LOWORD(lParam) == WM_CONTEXTMENU) {
+        w.trayAnchored_ = true;
+        w.trayAnchorX_ = static_cast<short>(LOWORD(wParam));
+        w.trayAnchorY_ = static_cast<short>(HIWORD(wParam));
+      }
       if (const auto action = trayAction(lParam, w.trayVersion4_)) fire(w.onTrayAction, *action);
+      w.trayAnchored_ = false;
       result = 0;
       break;
     case WM_SIZE:

@@ -147,7 +147,8 @@ class Control {
   void setInterval(int milliseconds);
   [[nodiscard]] int interval() const;
 
-  // Pop-up menus: shown at the pointer; a chosen item reaches onItemChosen(0, index).
+  // Pop-up menus: shown at the pointer, or where the shell asked for the tray icon's menu; a
+  // chosen item reaches onItemChosen(0, index).
   void popUp();
 
   // File dialogs: modal, owned by the window; the filter is the row's text.
@@ -293,6 +294,11 @@ class Window {
   // The shell took NOTIFYICON_VERSION_4: it reports the context-menu key and Enter on the icon,
   // and follows a right button's release with its own context-menu notification.
   bool trayVersion4_ = false;
+  // Where the shell asks the icon's menu to show (the icon, when asked from the keyboard),
+  // until the menu takes it.
+  bool trayAnchored_ = false;
+  int trayAnchorX_ = 0;
+  int trayAnchorY_ = 0;
   std::string trayTip_;
   std::vector<OwnedFont> fonts_;  // made for this window's controls
   bool ownedByFramework_ = false;

@@ -545,8 +545,16 @@ TEST_F(ToolbarTest, TrayIconOpensAtTheShellsKeyboardNotifications) {
   EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == meanwhile.handle(); }))
       << "in front: " << text(GetForegroundWindow());
 
-  PostMessageW(session_.toolbar, ui::detail::kTrayMessage, 0, WM_CONTEXTMENU | icon);
-  EXPECT_TRUE(waitUntil([&] { return findPopupMenu() != nullptr; }));
+  // The menu shows where the shell asks (at the icon), wherever the pointer is.
+  moveMouse(5, 900);
+  const POINT anchor{400, 300};
+  PostMessageW(session_.toolbar, ui::detail::kTrayMessage, MAKEWPARAM(anchor.x, anchor.y),
+               WM_CONTEXTMENU | icon);
+  HWND menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (menu = findPopupMenu()) != nullptr; }));
+  const RECT at = screenRect(menu);
+  EXPECT_EQ(at.left, anchor.x);
+  EXPECT_EQ(at.top, anchor.y);
   pressKey(VK_ESCAPE);
   EXPECT_TRUE(waitUntil([&] { return findPopupMenu() == nullptr; }));
 }
