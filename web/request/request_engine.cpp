@@ -13,6 +13,7 @@ namespace {
 
 // The most one read asks for, whatever the platform reports as available.
 constexpr std::size_t kReadPortion = 1u << 20;
+constexpr unsigned long kNoAvailableCount = 0xFFFFFFFFul;
 
 // Closes the platform's handles on every way out of a request.
 class CloseOnExit {
@@ -98,6 +99,12 @@ Bytes readBody(HttpPlatform& platform, WebRequestOutput& out) {
     }
     unsigned long available = 0;
     if (!step(platform, platform.queryDataAvailable(available)) || available < 1) break;
+    // A count of all ones is no count: wine gives it for a connection reset inside the head,
+    // and a read of it then faults inside the library.
+    if (available == kNoAvailableCount) {
+      out.status = status::kReadFailed;
+      break;
+    }
     const std::size_t room = kMaxPageBytes - received.size();
     if (room == 0) {
       out.status = status::kReadFailed;

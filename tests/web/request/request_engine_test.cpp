@@ -42,6 +42,7 @@ class FakePlatform final : public HttpPlatform {
   std::vector<Bytes> chunks{"hello"};
   int failingReadIndex = -1;  // the read of chunk n fails
   bool endless = false;       // a server that never stops sending: 1 MiB ready at every query
+  std::optional<unsigned long> reportedAvailable;  // what every query answers instead
   int deadlineAfterReads = -1;
   Text rawHeaders = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
   std::function<void()> onEvents;
@@ -106,7 +107,8 @@ class FakePlatform final : public HttpPlatform {
   }
   bool receiveResponse() override { return take(Step::receive); }
   bool queryDataAvailable(unsigned long& available) override {
-    available = endless                 ? 1ul << 20
+    available = reportedAvailable       ? *reportedAvailable
+                : endless               ? 1ul << 20
                 : next_ < chunks.size() ? static_cast<unsigned long>(chunks[next_].size())
                                         : 0;
     return true;
@@ -438,6 +440,27 @@ TEST(WebRequest, AFailedReadKeepsThePartialBodyAndTheResponseStatus) {
   EXPECT_EQ(out.responseBytes.view(), page);
   EXPECT_EQ(out.status, "200 OK");
   EXPECT_EQ(out.returnedCookies, "s=1");
+}
+
+// A library that answers the available count with all ones (wine, after a reset in the head)
+// is not asked to read: the request ends as a failed first read does.
+TEST(WebRequest, AnAvailableCountOfAllOnesEndsTheBodyAsAFailedRead) {
+  WebRequestInput in;
+  in.url = "http://srv/";
+  FakePlatform failing;
+  failing.failingReadIndex = 0;
+  WebRequestOutput failedRead;
+  (void)runWebRequest(failing, in, failedRead);
+
+  FakePlatform platform;
+  platform.reportedAvailable = 0xFFFFFFFFul;
+  WebRequestOutput out;
+  const Text page = runWebRequest(platform, in, out);
+
+  EXPECT_TRUE(page.empty());
+  EXPECT_EQ(platform.reads, 0);
+  EXPECT_EQ(out.status, failedRead.status);
+  EXPECT_TRUE(platform.closed);
 }
 
 // A body that would not end is cut at the page limit, and a slow one at the read deadline; both
