@@ -41,7 +41,10 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
   };
   // The toolbar is never closed from the keyboard (that would end the program): Escape gives
   // the keyboard back to the window the user came from.
-  onEscape = [this] { ui::activateWorkWindow(workedIn_); };
+  onEscape = [this] {
+    holdsKeyboard_ = false;
+    ui::activateWorkWindow(workedIn_);
+  };
   onTrayAction = [this](ui::TrayAction action) {
     if (action == ui::TrayAction::DoubleClick) showFromTray();
     if (action == ui::TrayAction::Menu) control("托盘菜单").popUp();
@@ -53,6 +56,7 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
   control("透明标签3").onMouseDown = [this] {
     // A toolbar that holds the keyboard gives it back first, as a minimised window does.
     if (inForeground()) ui::activateWorkWindow(workedIn_);
+    holdsKeyboard_ = false;
     setState(ui::WindowState::Minimised);
   };
   control("自动隐藏").onTick = [this] { dockTick(); };
@@ -142,6 +146,7 @@ void ToolbarWindow::takeKeyboard() {
                       {ui::screenWidth(), ui::screenHeight()}, true);
   if (place.left != left() || place.top != top()) moveTo(place.left, place.top);
   activate();
+  holdsKeyboard_ = true;
   const int page = control("选择夹1").currentPage();
   if (page >= 0 && page < static_cast<int>(std::size(kFirstOfPage))) {
     control(kFirstOfPage[page]).focus();
@@ -164,12 +169,13 @@ void ToolbarWindow::dockTick() {
   if (ui::WindowHandle front = ui::workWindowInFront(); front && front != handle()) {
     workedIn_ = front;
   }
+  if (!inForeground()) holdsKeyboard_ = false;
   // A minimised (tray-hidden) toolbar has no place on the screen to dock.
   if (state() == ui::WindowState::Minimised) return;
   const ui::ScreenPoint pointer = ui::cursorPosition();
   const DockPlace place =
       dockAndAutoHide({pointer.x, pointer.y}, {left(), top(), width(), height()},
-                      {ui::screenWidth(), ui::screenHeight()}, inForeground());
+                      {ui::screenWidth(), ui::screenHeight()}, holdsKeyboard_);
   if (place.left != left() || place.top != top()) moveTo(place.left, place.top);
 }
 

@@ -31,6 +31,9 @@ class ToolbarWindow : public ui::Window {
   bool docking_ = false;
   // The window the user last worked in, which Escape gives the keyboard back to.
   ui::WindowHandle workedIn_ = nullptr;
+  // The keyboard came in through the tray and the toolbar is still in the foreground. Being in
+  // the foreground alone does not count: under wine a drag with the mouse leaves it there.
+  bool holdsKeyboard_ = false;
   // Shared with the refresh worker, which may outlive a tick.
   std::shared_ptr<std::atomic<bool>> onlineCountBusy_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -148,6 +148,9 @@ if [ -n "$tray" ]; then
   xdotool mousemove --window "$tray" 10 10 click --repeat 2 --delay 80 1
   away
   shoot 07-back-from-tray toolbar_shown
+  # Shown from the tray it holds the keyboard: Down moves the roll-down menu's mark.
+  xdotool key Down Down
+  shoot 07-menu-by-keys
 fi
 
 away

@@ -406,6 +406,21 @@ TEST_F(ToolbarTest, DocksAtTheTopEdgeHidesAndComesBackUnderThePointer) {
   EXPECT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == -420; }));
 }
 
+// Only the keyboard that came in through the tray keeps a docked toolbar in view. Being in the
+// foreground by other means (under wine a drag with the mouse leaves the toolbar there) does not:
+// it docks and hides as the pointer says.
+TEST_F(ToolbarTest, InTheForegroundWithoutTheKeyboardItStillHidesWhenDocked) {
+  const int left = screenRect(session_.toolbar).left;
+  moveMouse(left - 100, 600);
+  SetForegroundWindow(session_.toolbar);
+  ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == session_.toolbar; }));
+
+  SetWindowPos(session_.toolbar, nullptr, left, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(waitUntil([&] { return screenRect(session_.toolbar).top == 2 - 422; }))
+      << screenRect(session_.toolbar).top;
+}
+
 // The keyboard's way in is the tray: its menu, chosen with keys, shows the toolbar with the
 // keyboard in its menu. From there keys alone turn the pages, start a file and open a tool; the
 // pointer on the toolbar never takes the foreground from the window the user works in.
