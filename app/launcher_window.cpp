@@ -25,6 +25,8 @@ void openUpdateAddress(const Text& address) {
 }
 
 LauncherWindow::LauncherWindow() : Window(forms::launcherForm()) {
+  // Skinned before it is first shown: its first paint is the skinned one.
+  onMade = [this] { applySkin(kProgramSkin, handle(), WindowShadow::Without); };
   onCreated = [this] { created(); };
   onDestroy = [] {
     // Closed other than through "进入" (the toolbar then runs the program), nothing is left to
@@ -36,6 +38,8 @@ LauncherWindow::LauncherWindow() : Window(forms::launcherForm()) {
 }
 
 void LauncherWindow::created() {
+  // The shadow once the window is on the screen: it is not what the user reads.
+  addSkinShadow(handle());
   // T1: the online count.
   // Every worker hands its result to this window, which drops it once the launcher is gone.
   ui::startThread([self = ref()] {
@@ -45,12 +49,9 @@ void LauncherWindow::created() {
     });
   });
 
-  applySkin(kProgramSkin, handle(), WindowShadow::With);
-  // On the screen before the connection test and the home page make this thread wait.
-  ui::paintNow(handle());
-
-  // Both requests below wait here, each bounded by the fetcher's connect, send and receive
-  // timeouts.
+  // Both requests below make this thread wait, each bounded by the fetcher's connect, send and
+  // receive timeouts: what is drawn goes on the screen first.
+  ui::showDrawingNow();
   if (!internetReachable(settings::kConnectivityProbeUrl)) {
     ui::messageBox("未连接网络或网络不稳定，即将关闭！");
     ui::endProgram();

@@ -31,6 +31,7 @@ const char* const kFirstOfPage[] = {"卷帘式菜单1", "文件框1", "文件框
 }  // namespace
 
 ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
+  onMade = [this] { applySkin(kProgramSkin, handle(), WindowShadow::Without); };
   onCreated = [this] { created(); };
   onDestroy = [this] {
     removeTrayIcon();
@@ -78,7 +79,6 @@ ToolbarWindow::ToolbarWindow() : Window(forms::toolbarForm()) {
 }
 
 void ToolbarWindow::created() {
-  applySkin(kProgramSkin, handle(), WindowShadow::Without);
   addTrayIcon("Varnock", kTrayIconId);
 
   // Placement: 300 pixels from the right edge, 1 below the top (not docked yet), by a worker

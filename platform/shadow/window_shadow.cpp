@@ -49,13 +49,11 @@ COLORREF shadowColour(HWND shadow) {
 }
 
 HWND createShadowWindow(const wchar_t* windowClass, HWND owner) {
-  // Created hidden and then shown without activation: a popup created visible is activated
-  // and would take the keyboard from its owner.
+  // Created hidden: placeShadow shows it, without activation, once it has its place and its
+  // pixels, so it never shows empty or out of place (and a popup created visible is activated,
+  // which would take the keyboard from its owner).
   HWND shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, windowClass, L"", WS_POPUP, 0, 0,
                                 0, 0, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (shadow) {
-    ShowWindow(shadow, SW_SHOWNOACTIVATE);
-  }
   return shadow;
 }
 
@@ -186,10 +184,6 @@ void placeShadow(HWND owner, bool visible) {
     ShowWindow(shadow, SW_HIDE);
     return;
   }
-  if (!IsWindowVisible(shadow)) {
-    // Without activation: showing the shadow must not take the keyboard from its owner.
-    ShowWindow(shadow, SW_SHOWNOACTIVATE);
-  }
   RECT rect{};
   if (!GetWindowRect(owner, &rect)) {
     return;
@@ -202,6 +196,10 @@ void placeShadow(HWND owner, bool visible) {
   }
   MoveWindow(shadow, place->left, place->top, place->width, place->height, TRUE);
   paintShadow(owner, place->width, place->height);
+  if (!IsWindowVisible(shadow)) {
+    // Without activation: showing the shadow must not take the keyboard from its owner.
+    ShowWindow(shadow, SW_SHOWNOACTIVATE);
+  }
 }
 
 void paintShadow(HWND owner, int width, int height) {

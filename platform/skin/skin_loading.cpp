@@ -66,4 +66,9 @@ int applySkin(const SkinContext& context, int skinNumber, HWND__* window, Window
                        context.password ? *context.password : noPassword, arguments);
 }
 
+void addSkinShadow(HWND__* window, int shadowSize, std::uint32_t shadowColour) {
+  startShadowDrawing();
+  (void)setWindowShadow(window, static_cast<COLORREF>(shadowColour), shadowSize);
+}
+
 }  // namespace varnock

@@ -41,4 +41,9 @@ int applySkin(const SkinContext& context, int skinNumber, HWND__* window, Window
               std::uint32_t shadowColour = kDefaultSkinShadowColour, int hue = 0,
               int saturation = 0, int brightness = 0);
 
+// The shadow applySkin gives with WindowShadow::With, on its own: for a window skinned before it
+// was first shown, whose shadow comes once the window itself is on the screen.
+void addSkinShadow(HWND__* window, int shadowSize = kDefaultSkinShadowSize,
+                   std::uint32_t shadowColour = kDefaultSkinShadowColour);
+
 }  // namespace varnock

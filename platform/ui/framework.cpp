@@ -90,6 +90,14 @@ int runMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
+void showDrawingNow() {
+  // A look for a message that is never posted: nothing is taken, and the look itself is what
+  // makes the drawing go out.
+  MSG message;
+  (void)PeekMessageW(&message, nullptr, detail::kNeverPostedMessage, detail::kNeverPostedMessage,
+                     PM_NOREMOVE);
+}
+
 void processPendingMessages(bool includeInput) {
   const UINT which =
       includeInput ? PM_REMOVE : PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;

@@ -18,6 +18,11 @@ bool initFramework();
 // Runs the message loop until the program ends (or WM_QUIT); gives the WM_QUIT code.
 int runMessageLoop();
 
+// Brings what this thread has drawn to the screen before it waits outside the message loop:
+// wine shows a window's drawing only once its thread looks for messages. Handles messages sent
+// to this thread's windows, takes none of its queue.
+void showDrawingNow();
+
 // Handles the messages waiting for this thread, then returns. Without input, mouse and keyboard
 // messages stay queued: a timer handler that runs inside a menu's or a drag's own loop must not
 // take that loop's input away.

@@ -14,6 +14,8 @@ inline constexpr wchar_t kWindowClassPrefix[] = L"Varnock.";
 
 inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kHandOffMessage = WM_APP + 2;
+// Looked for by showDrawingNow and posted by no one.
+inline constexpr UINT kNeverPostedMessage = WM_APP + 0x3FFF;
 // WM_COMMAND notification code of a roll-down menu whose item was chosen.
 inline constexpr WORD kRollMenuChosen = 1;
 

@@ -38,9 +38,4 @@ void moveWindow(WindowHandle window, int left, int top) {
   }
 }
 
-void paintNow(WindowHandle window) {
-  RedrawWindow(window, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
-
 }  // namespace varnock::ui

@@ -24,7 +24,5 @@ struct ScreenRect {
 [[nodiscard]] ScreenRect windowRect(WindowHandle window);  // outer rectangle, screen coordinates
 // Moves a window keeping its size.
 void moveWindow(WindowHandle window, int left, int top);
-// Paints a window and its children now, before the thread goes on to something that waits.
-void paintNow(WindowHandle window);
 
 }  // namespace varnock::ui

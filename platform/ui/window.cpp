@@ -245,6 +245,8 @@ bool Window::create() {
     control->textColor_ = row.style.textColor;
     control->handle_ = detail::createControlWindow(*this, *control, parent, font);
   }
+  fire(onMade);
+  if (!handle_) return true;  // closed by its own handler
   ShowWindow(hwnd, isPanel(shape) ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   fire(onCreated);

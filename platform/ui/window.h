@@ -215,7 +215,10 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Events of the window.
-  std::function<void()> onCreated;  // runs to its end before create() returns
+  // The native window and its controls exist and are not shown yet: what changes their looks
+  // goes here, so that the first paint is already the final one.
+  std::function<void()> onMade;
+  std::function<void()> onCreated;  // shown and painted; runs to its end before create() returns
   std::function<void()> onDestroy;  // the window is being destroyed; controls still exist
   // The user asks to close the window (close box, Alt+F4, WM_CLOSE): false keeps it open.
   std::function<bool()> onCloseQuery;
@@ -225,8 +228,8 @@ class Window {
   // A window without a frame has no close to ask for at Escape: the user pressed it there.
   std::function<void()> onEscape;
 
-  // Makes the native window and its controls, runs onCreated. False when the window could not
-  // be made (or already exists).
+  // Makes the native window and its controls, runs onMade, shows and paints the window, runs
+  // onCreated. False when the window could not be made (or already exists).
   bool create();
   void destroy();
   [[nodiscard]] bool exists() const { return handle_ != nullptr; }

@@ -1,7 +1,8 @@
 // Start-up and idle figures of the real Varnock.exe, printed, not judged:
 //  - from process start to the launcher's picture on the screen, beside a bare borderless window
 //    of the same size made by a minimal program: pairs taken in turns, each pair with its ratio
-//    and the load as it began, then min/median/max;
+//    and the load as it began, then min/median/max; and to the launcher as it stays (skinned), a
+//    moment that a window first shown in the system's own look reaches only later;
 //  - unless told not to, processor time of the idle launcher (notice scrolling, busy indicator
 //    turning) and of the idle toolbar (online count every 3 seconds) over 30 seconds each.
 #include <windows.h>
@@ -32,25 +33,41 @@ double nowMs() {
   return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+struct StartTimes {
+  double painted = -1;  // the window's first picture
+  double skinned = -1;  // the launcher as it stays: its 进入 button wears the skin's face
+};
+
 // Milliseconds from the start of `exe` until the screen's centre-top of a 229 x 385 window shows
-// the background colour; -1 on timeout.
-double timeToPainted(const std::wstring& exe) {
+// the background colour and, when asked, until the launcher's 进入 shows the skin's blue face
+// (the system's own face is grey); -1 on timeout.
+StartTimes timeToPainted(const std::wstring& exe, bool untilSkinned) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - 229) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - 385) / 2;
+  const ui::ControlRow* enter = nullptr;
+  for (const ui::ControlRow& row : forms::launcherForm().controls) {
+    if (row.name == "按钮_进入") enter = &row;
+  }
+  const int faceX = left + enter->left + 6;
+  const int faceY = top + enter->top + enter->height / 2;
+  StartTimes times;
   const double start = nowMs();
   RunningProgram program(exe);
-  if (!program.started()) return -1;
+  if (!program.started()) return times;
   HDC screen = GetDC(nullptr);
-  double painted = -1;
   while (nowMs() - start < 30000) {
-    if (GetPixel(screen, left + 200, top + 1) == kBackground) {
-      painted = nowMs() - start;
-      break;
+    if (times.painted < 0 && GetPixel(screen, left + 200, top + 1) == kBackground) {
+      times.painted = nowMs() - start;
     }
+    const COLORREF face = GetPixel(screen, faceX, faceY);
+    if (untilSkinned && times.skinned < 0 && GetBValue(face) > GetRValue(face) + 40) {
+      times.skinned = nowMs() - start;
+    }
+    if (times.painted >= 0 && (!untilSkinned || times.skinned >= 0)) break;
     Sleep(2);
   }
   ReleaseDC(nullptr, screen);
-  return painted;
+  return times;
 }
 
 void printSpread(const char* what, std::vector<double> values, const char* format) {
@@ -144,31 +161,37 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   // A first start of each, not counted: it fills the system's file cache for both.
-  (void)timeToPainted(bare);
-  (void)timeToPainted(varnock);
-  std::vector<double> launcher, plain, ratio;
+  (void)timeToPainted(bare, false);
+  (void)timeToPainted(varnock, true);
+  std::vector<double> launcher, plain, ratio, skinned, skinnedRatio;
   for (int i = 0; i < pairs; ++i) {
     const std::string load = loadAverage();
     // Which side goes first alternates, so that neither always follows the other's ending.
     const bool bareFirst = i % 2 == 0;
-    const double first = timeToPainted(bareFirst ? bare : varnock);
-    const double second = timeToPainted(bareFirst ? varnock : bare);
-    const double b = bareFirst ? first : second;
-    const double v = bareFirst ? second : first;
+    const StartTimes first = timeToPainted(bareFirst ? bare : varnock, !bareFirst);
+    const StartTimes second = timeToPainted(bareFirst ? varnock : bare, bareFirst);
+    const double b = (bareFirst ? first : second).painted;
+    const StartTimes v = bareFirst ? second : first;
     // Each launcher run leaves its prompt: the programs end with their RunningProgram.
-    if (b <= 0 || v <= 0) {
+    if (b <= 0 || v.painted <= 0 || v.skinned <= 0) {
       std::fprintf(stderr, "launch_benchmark: a window did not appear within 30 s\n");
       return 1;
     }
     plain.push_back(b);
-    launcher.push_back(v);
-    ratio.push_back(v / b);
-    std::printf("pair %d (load %s): launcher %.0f ms, bare borderless window %.0f ms, ratio %.2f\n",
-                i + 1, load.c_str(), v, b, v / b);
+    launcher.push_back(v.painted);
+    ratio.push_back(v.painted / b);
+    skinned.push_back(v.skinned);
+    skinnedRatio.push_back(v.skinned / b);
+    std::printf(
+        "pair %d (load %s): launcher %.0f ms (skinned %.0f ms), bare borderless window %.0f ms, "
+        "ratio %.2f (skinned %.2f)\n",
+        i + 1, load.c_str(), v.painted, v.skinned, b, v.painted / b, v.skinned / b);
   }
   printSpread("start to painted, launcher, ms", launcher, "%.0f");
   printSpread("start to painted, bare borderless window, ms", plain, "%.0f");
   printSpread("start to painted, launcher / bare", ratio, "%.2f");
+  printSpread("start to skinned, launcher, ms", skinned, "%.0f");
+  printSpread("start to skinned, launcher / bare", skinnedRatio, "%.2f");
   if (!idle) return 0;
 
   RunningProgram program(varnock);

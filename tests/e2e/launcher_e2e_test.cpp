@@ -443,5 +443,34 @@ TEST_F(LauncherTest, ASilentServerCostsSecondsAndNoHomePageRequestFollows) {
   EXPECT_EQ(program_->waitForExit(10000), 0u);
 }
 
+// While the launcher waits for a server that never answers, it is on the screen as it is meant
+// to look: skinned from its first paint, its shadow around it.
+TEST_F(LauncherTest, WhileItWaitsForASilentServerItShowsSkinnedWithItsShadow) {
+  SilentServer server(SERVICE_PORT);
+  ASSERT_TRUE(server.listening());
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  launcher_ = program_->waitForWindow("LauncherWindow");
+  ASSERT_NE(launcher_, nullptr);
+  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
+  const RECT outline = screenRect(launcher_);
+  const RECT enter = screenRect(control("按钮_进入"));
+  const int middle = (outline.top + outline.bottom) / 2;
+  HDC screen = GetDC(nullptr);
+  // The skin's face of 进入 is blue where the system's own is grey; the shadow's innermost ring
+  // is not the desktop a little farther out.
+  const auto skinnedFace = [&] {
+    const COLORREF face = GetPixel(screen, enter.left + 6, (enter.top + enter.bottom) / 2);
+    return GetBValue(face) > GetRValue(face) + 40;
+  };
+  const auto shadowDrawn = [&] {
+    return GetPixel(screen, outline.left - 1, middle) !=
+           GetPixel(screen, outline.left - 40, middle);
+  };
+  EXPECT_TRUE(waitUntil(skinnedFace, 5000));
+  EXPECT_TRUE(waitUntil(shadowDrawn, 5000));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(waitForMessageBox(program_->id(), L"信息：", 0), nullptr) << "still waiting";
+}
+
 }  // namespace
 }  // namespace varnock::e2e

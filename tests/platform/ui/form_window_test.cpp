@@ -629,17 +629,27 @@ TEST_F(FormWindowTest, TrayIconNotificationsBecomeActions) {
 
 TEST_F(FormWindowTest, WindowEventsAndShowState) {
   Window window(sampleForm());
-  int created = 0, destroyed = 0, sized = 0;
-  bool controlsDuringCreated = false;
+  int made = 0, created = 0, destroyed = 0, sized = 0;
+  bool controlsDuringMade = false, visibleDuringMade = true, paintedBeforeCreated = false;
+  window.onMade = [&] {
+    ++made;
+    controlsDuringMade = window.control("按钮1").handle() != nullptr;
+    visibleDuringMade = IsWindowVisible(window.handle()) != FALSE;
+  };
   window.onCreated = [&] {
     ++created;
-    controlsDuringCreated = window.control("按钮1").handle() != nullptr;
+    // Shown, and nothing left to paint: the first paint came before this handler.
+    paintedBeforeCreated =
+        IsWindowVisible(window.handle()) && !GetUpdateRect(window.handle(), nullptr, FALSE);
   };
   window.onSized = [&] { ++sized; };
   window.onDestroy = [&] { ++destroyed; };
   ASSERT_TRUE(window.create());
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(controlsDuringMade);
+  EXPECT_FALSE(visibleDuringMade) << "onMade comes before the window is shown";
   EXPECT_EQ(created, 1);
-  EXPECT_TRUE(controlsDuringCreated);
+  EXPECT_TRUE(paintedBeforeCreated);
   EXPECT_FALSE(window.create()) << "a window is made once";
   window.setState(WindowState::Minimised);
   EXPECT_EQ(window.state(), WindowState::Minimised);
@@ -767,17 +777,27 @@ TEST_F(FormWindowTest, AWindowClosedInsideANestedPumpOutlivesTheHandlerThatRanTh
   EXPECT_EQ(g_deletedWindows.count(window), 1u);
 }
 
-TEST_F(FormWindowTest, AWindowClosedByItsOwnCreatedHandlerIsDeletedOnceOpeningIsDone) {
-  auto owned = std::make_unique<CanaryWindow>(sampleForm());
-  CanaryWindow* window = owned.get();
-  bool deletedUnderHandler = true;
-  window->onCreated = [window, &deletedUnderHandler] {
-    window->destroy();
-    deletedUnderHandler = g_deletedWindows.count(window) != 0;
-  };
-  EXPECT_EQ(openWindow(std::move(owned)), nullptr);
-  EXPECT_FALSE(deletedUnderHandler);
-  EXPECT_EQ(g_deletedWindows.count(window), 1u);
+TEST_F(FormWindowTest, AWindowClosedByItsOwnMadeOrCreatedHandlerIsDeletedOnceOpeningIsDone) {
+  for (const bool inMade : {false, true}) {
+    auto owned = std::make_unique<CanaryWindow>(sampleForm());
+    CanaryWindow* window = owned.get();
+    bool deletedUnderHandler = true;
+    bool createdRan = false;
+    const auto close = [window, &deletedUnderHandler] {
+      window->destroy();
+      deletedUnderHandler = g_deletedWindows.count(window) != 0;
+    };
+    if (inMade) {
+      window->onMade = close;
+      window->onCreated = [&createdRan] { createdRan = true; };
+    } else {
+      window->onCreated = close;
+    }
+    EXPECT_EQ(openWindow(std::move(owned)), nullptr) << inMade;
+    EXPECT_FALSE(deletedUnderHandler) << inMade;
+    EXPECT_FALSE(createdRan) << "a window closed in onMade is not shown or created";
+    EXPECT_EQ(g_deletedWindows.count(window), 1u) << inMade;
+  }
 }
 
 TEST_F(FormWindowTest, WorkerResultsReachALiveWindowAndAreDroppedForAGoneOne) {
