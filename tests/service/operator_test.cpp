@@ -141,8 +141,17 @@ TEST(ServiceForOperators, ReportsReadinessHealthAndFiguresAndLogsWithTimes) {
   ::close(junk);
 
   // Four answers of 200, one each of 404 and 400; one client online; the one connection open
-  // is the one asking. No Redis, so no Redis line.
-  const testing::HttpReply metrics = testing::httpGet(port, "/metrics");
+  // is the one asking. No Redis, so no Redis line. The service sees the earlier connections
+  // close a moment after their clients let go (later still on a busy machine): it is asked
+  // until only the asking one is open, and each answer before the last is a 200 of its own.
+  testing::HttpReply metrics;
+  int earlierAnswers = -1;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  do {
+    metrics = testing::httpGet(port, "/metrics");
+    ++earlierAnswers;
+  } while (metrics.body.find("varnock_open_connections 1\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(metrics.status, 200);
   EXPECT_NE(metrics.head.find("Content-Type: text/plain; version=0.0.4; charset=utf-8\r\n"),
             std::string::npos);
@@ -150,16 +159,18 @@ TEST(ServiceForOperators, ReportsReadinessHealthAndFiguresAndLogsWithTimes) {
             "# HELP varnock_requests_total Answers given since the service started, by HTTP "
             "status.\n"
             "# TYPE varnock_requests_total counter\n"
-            "varnock_requests_total{code=\"200\"} 4\n"
-            "varnock_requests_total{code=\"400\"} 1\n"
-            "varnock_requests_total{code=\"404\"} 1\n"
-            "# HELP varnock_online_clients Clients that polled the online count within the "
-            "window.\n"
-            "# TYPE varnock_online_clients gauge\n"
-            "varnock_online_clients 1\n"
-            "# HELP varnock_open_connections Client connections open now.\n"
-            "# TYPE varnock_open_connections gauge\n"
-            "varnock_open_connections 1\n");
+            "varnock_requests_total{code=\"200\"} " +
+                std::to_string(4 + earlierAnswers) +
+                "\n"
+                "varnock_requests_total{code=\"400\"} 1\n"
+                "varnock_requests_total{code=\"404\"} 1\n"
+                "# HELP varnock_online_clients Clients that polled the online count within the "
+                "window.\n"
+                "# TYPE varnock_online_clients gauge\n"
+                "varnock_online_clients 1\n"
+                "# HELP varnock_open_connections Client connections open now.\n"
+                "# TYPE varnock_open_connections gauge\n"
+                "varnock_open_connections 1\n");
 
   EXPECT_EQ(service.stop(), 0);
   EXPECT_NE(notify.next().find("STOPPING=1"), std::string::npos);
@@ -169,15 +180,17 @@ TEST(ServiceForOperators, ReportsReadinessHealthAndFiguresAndLogsWithTimes) {
   for (const std::string& line : lines) {
     EXPECT_TRUE(std::regex_match(line, timed)) << line;
   }
-  const std::vector<std::string> expected = {"varnock-service: serving ",
-                                             "127.0.3.1 GET /healthz 200 3",
-                                             "127.0.3.1 GET /healthz 200 3",
-                                             "127.0.3.1 GET /healthz 200 3",
-                                             "127.0.3.2 GET /test/online.asp 200 13",
-                                             "127.0.0.1 GET /nothing 404 9",
-                                             "127.0.0.1 - - 400 0",
-                                             "127.0.0.1 GET /metrics 200 ",
-                                             "varnock-service: stopped"};
+  std::vector<std::string> expected = {"varnock-service: serving ",
+                                       "127.0.3.1 GET /healthz 200 3",
+                                       "127.0.3.1 GET /healthz 200 3",
+                                       "127.0.3.1 GET /healthz 200 3",
+                                       "127.0.3.2 GET /test/online.asp 200 13",
+                                       "127.0.0.1 GET /nothing 404 9",
+                                       "127.0.0.1 - - 400 0",
+                                       "127.0.0.1 GET /metrics 200 ",
+                                       "varnock-service: stopped"};
+  expected.insert(expected.end() - 1, static_cast<std::size_t>(earlierAnswers),
+                  "127.0.0.1 GET /metrics 200 ");
   ASSERT_EQ(lines.size(), expected.size()) << service.output();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].substr(20, expected[i].size()), expected[i]);
