@@ -451,18 +451,18 @@ TEST_F(LauncherTest, WhileItWaitsForASilentServerItShowsSkinnedWithItsShadow) {
   ASSERT_NO_FATAL_FAILURE(start(false));
   launcher_ = program_->waitForWindow("LauncherWindow");
   ASSERT_NE(launcher_, nullptr);
-  ASSERT_TRUE(waitUntilShownInPlace(launcher_));
-  const RECT outline = screenRect(launcher_);
-  const RECT enter = screenRect(control("按钮_进入"));
-  const int middle = (outline.top + outline.bottom) / 2;
+  // Only the screen is asked: the launcher's thread waits for the server and answers no message.
   HDC screen = GetDC(nullptr);
   // The skin's face of 进入 is blue where the system's own is grey; the shadow's innermost ring
   // is not the desktop a little farther out.
   const auto skinnedFace = [&] {
+    const RECT enter = screenRect(control("按钮_进入"));
     const COLORREF face = GetPixel(screen, enter.left + 6, (enter.top + enter.bottom) / 2);
     return GetBValue(face) > GetRValue(face) + 40;
   };
   const auto shadowDrawn = [&] {
+    const RECT outline = screenRect(launcher_);
+    const int middle = (outline.top + outline.bottom) / 2;
     return GetPixel(screen, outline.left - 1, middle) !=
            GetPixel(screen, outline.left - 40, middle);
   };
