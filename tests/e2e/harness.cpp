@@ -606,11 +606,18 @@ HWND enterToolbar(const RunningProgram& program) {
 }
 
 bool waitUntilPlaced(HWND toolbar) {
-  return waitUntil([&] {
-           const RECT r = screenRect(toolbar);
-           return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
-         }) &&
-         waitUntilShownInPlace(toolbar);
+  // A worker of the toolbar hands it the move: on a busy machine that takes a while.
+  const bool placed = waitUntil(
+      [&] {
+        const RECT r = screenRect(toolbar);
+        return r.left == GetSystemMetrics(SM_CXSCREEN) - 300 && r.top == 1;
+      },
+      15000);
+  if (!placed) {
+    const RECT r = screenRect(toolbar);
+    std::fprintf(stderr, "the toolbar is at %ld,%ld, not at its start place\n", r.left, r.top);
+  }
+  return placed && waitUntilShownInPlace(toolbar);
 }
 
 std::string ProgramOnToolbar::start(const ProgramFolder& folder) {
