@@ -38,7 +38,9 @@ LauncherWindow::LauncherWindow() : Window(forms::launcherForm()) {
 }
 
 void LauncherWindow::created() {
-  // The shadow once the window is on the screen: it is not what the user reads.
+  // The window goes on the screen first, as it is painted; the shadow comes after it, since it
+  // is not what the user reads.
+  ui::showDrawingNow();
   addSkinShadow(handle());
   // T1: the online count.
   // Every worker hands its result to this window, which drops it once the launcher is gone.
@@ -50,7 +52,7 @@ void LauncherWindow::created() {
   });
 
   // Both requests below make this thread wait, each bounded by the fetcher's connect, send and
-  // receive timeouts: what is drawn goes on the screen first.
+  // receive timeouts: the shadow goes on the screen first.
   ui::showDrawingNow();
   if (!internetReachable(settings::kConnectivityProbeUrl)) {
     ui::messageBox("未连接网络或网络不稳定，即将关闭！");

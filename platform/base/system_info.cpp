@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/base/shell_calls.h"
 #include "platform/base/wide.h"
 
 namespace varnock {
@@ -10,7 +11,7 @@ namespace {
 
 Text shellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ||
+  if (FAILED(shell::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ||
       path[0] == L'\0')
     return {};
   Text folder = fromWide(path);

@@ -1,14 +1,11 @@
 #include "platform/shadow/window_shadow.h"
 
-// <gdiplus.h> needs IStream and friends declared first.
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include <cstdint>
 #include <cstdlib>
 
 #include "appearance/shadow/shadow_geometry.h"
 #include "platform/base/gdi_owners.h"
+#include "platform/base/gdiplus_calls.h"
 
 namespace varnock {
 
@@ -16,7 +13,7 @@ ULONG_PTR g_shadowGdiplusToken = 0;
 
 namespace {
 
-namespace gp = Gdiplus::DllExports;
+namespace gp = varnock::gdiplus;
 
 // On the owner: its shadow window, and its window procedure from before the shadow subclassed it.
 constexpr wchar_t kShadowWindowProp[] = L"Halo.WndShadow";
@@ -139,7 +136,7 @@ void startShadowDrawing() {
   input.SuppressBackgroundThread = FALSE;
   input.SuppressExternalCodecs = FALSE;
   ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
+  if (gp::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
     g_shadowGdiplusToken = token;
   }
 }

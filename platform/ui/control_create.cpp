@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/ui/internal.h"
+#include "platform/base/shell_calls.h"
 #include "platform/base/wide.h"
 
 namespace varnock::ui::detail {
@@ -107,7 +108,7 @@ HWND createControlWindow(Window& window, Control& control, HWND parent, HFONT fo
         SetTimer(top, static_cast<UINT_PTR>(id), static_cast<UINT>(row.style.intervalMs), nullptr);
       return nullptr;
     case ControlKind::DropTarget:
-      DragAcceptFiles(top, TRUE);
+      shell::DragAcceptFiles(top, TRUE);
       return nullptr;
     default:
       break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/internal.h"
+#include "platform/base/shell_calls.h"
 #include "platform/base/wide.h"
 
 namespace varnock::ui {
@@ -94,14 +95,14 @@ int screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int screenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 bool openWithDefaultVerb(std::string_view path) {
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, nullptr, toWide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(shell::ShellExecuteW(
+      nullptr, nullptr, toWide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 
 bool openAddress(std::string_view address) {
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", toWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(shell::ShellExecuteW(
+      nullptr, L"open", toWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 

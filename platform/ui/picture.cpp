@@ -1,18 +1,15 @@
 #include "platform/ui/picture.h"
 
-// <gdiplus.h> needs IStream and friends declared first.
-#include <objidl.h>
-#include <gdiplus.h>
-#include <shlwapi.h>
-
 #include <cstring>
 
 #include "appearance/picture/rle_bitmap.h"
+#include "platform/base/gdiplus_calls.h"
+#include "platform/base/shell_calls.h"
 
 namespace varnock::ui {
 namespace {
 
-namespace gp = Gdiplus::DllExports;
+namespace gp = varnock::gdiplus;
 
 // GDI+ is started the first time a compressed picture is read, and never shut down: pictures
 // are read while windows are made, up to the end of the program.
@@ -20,14 +17,14 @@ bool gdiplusStarted() {
   static const bool started = [] {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
-    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    return gp::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
   }();
   return started;
 }
 
 // Decodes picture bytes (any format GDI+ reads) into a DIB section.
 HBITMAP decodePicture(const BYTE* data, UINT size) {
-  IStream* stream = SHCreateMemStream(data, size);
+  IStream* stream = shell::SHCreateMemStream(data, size);
   if (!stream) return nullptr;
   HBITMAP result = nullptr;
   Gdiplus::GpBitmap* bitmap = nullptr;

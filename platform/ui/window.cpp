@@ -12,6 +12,7 @@
 
 #include "platform/base/gdi_owners.h"
 #include "platform/ui/internal.h"
+#include "platform/base/shell_calls.h"
 #include "platform/base/wide.h"
 
 namespace varnock::ui {
@@ -408,9 +409,9 @@ bool Window::addTrayIcon(std::string_view tip, unsigned id) {
   }
   const std::wstring wideTip = toWide(tip.substr(0, cut));
   wideTip.copy(data.szTip, std::size(data.szTip) - 1);
-  if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  if (!shell::Shell_NotifyIconW(NIM_ADD, &data)) return false;
   data.uVersion = NOTIFYICON_VERSION_4;
-  trayVersion4_ = Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
+  trayVersion4_ = shell::Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
   trayId_ = id;
   trayTip_ = std::string(tip);
   return true;
@@ -422,7 +423,7 @@ void Window::removeTrayIcon() {
   data.cbSize = sizeof data;
   data.hWnd = handle_;
   data.uID = trayId_;
-  Shell_NotifyIconW(NIM_DELETE, &data);
+  shell::Shell_NotifyIconW(NIM_DELETE, &data);
   trayId_ = 0;
 }
 
@@ -565,13 +566,14 @@ std::optional<LRESULT> WindowAccess::controlColour(Window& w, WPARAM wParam, LPA
 
 void WindowAccess::filesDropped(Window& w, HDROP drop) {
   std::vector<std::string> paths;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = shell::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
-    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    std::wstring path(static_cast<std::size_t>(shell::DragQueryFileW(drop, i, nullptr, 0)) + 1,
+                      L'\0');
+    path.resize(shell::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
     paths.push_back(fromWide(path));
   }
-  DragFinish(drop);
+  shell::DragFinish(drop);
   for (auto& control : w.controls_) {
     if (control->kind() == ControlKind::DropTarget) {
       fire(control->onDropFiles, std::cref(paths));
