@@ -1,6 +1,6 @@
 # Fails when the program imports a library beyond those its first window needs: every imported
 # library is mapped and initialised before the launcher can paint. The others (WinInet, WinHTTP,
-# WinMM, the common dialogs) are loaded when first used.
+# WinMM, the common dialogs, GDI+ and the shell) are loaded when first used.
 #   cmake -DOBJDUMP=... -DPROGRAM=... -DALLOWED=a.dll;b.dll -P program_imports.cmake
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE table RESULT_VARIABLE read)
