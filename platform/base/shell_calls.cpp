@@ -12,22 +12,14 @@ namespace {
 constexpr SystemLibrary kShell32{L"shell32.dll"};
 constexpr SystemLibrary kShlwapi{L"shlwapi.dll"};
 
-// A function without a result: nothing is done when it is missing.
-template <typename Function, typename... Arguments>
-void callIfPresent(const SystemExport& function, Arguments... arguments) {
-  if (const FARPROC address = function.address()) {
-    reinterpret_cast<Function*>(reinterpret_cast<void*>(address))(arguments...);
-  }
-}
-
 }  // namespace
 
 #define VARNOCK_SHELL(library, name) \
   static constinit SystemFunction<decltype(::name)> function { library, #name }
 
 void DragAcceptFiles(HWND window, BOOL accept) {
-  static constinit SystemExport function{kShell32, "DragAcceptFiles"};
-  callIfPresent<decltype(::DragAcceptFiles)>(function, window, accept);
+  VARNOCK_SHELL(kShell32, DragAcceptFiles);
+  function.callIfPresent(window, accept);
 }
 
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR file, UINT size) {
@@ -36,8 +28,8 @@ UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR file, UINT size) {
 }
 
 void DragFinish(HDROP drop) {
-  static constinit SystemExport function{kShell32, "DragFinish"};
-  callIfPresent<decltype(::DragFinish)>(function, drop);
+  VARNOCK_SHELL(kShell32, DragFinish);
+  function.callIfPresent(drop);
 }
 
 HRESULT SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path) {

@@ -61,17 +61,28 @@ class SystemFunction<Result WINAPI(Parameters...)> {
       : export_(library, name) {}
 
   // The function's result; `failed` when the library or the function is missing (the thread's
-  // last error then says which, as the failing call would).
+  // last error then says which, as the failing call would). A template, so that a function
+  // without a result can be named too.
+  template <typename Failed, typename... Arguments>
+  Result callOr(Failed failed, Arguments&&... arguments) const {
+    const Pointer function = pointer();
+    if (!function) return static_cast<Result>(failed);
+    return function(std::forward<Arguments>(arguments)...);
+  }
+
+  // For a function without a result: nothing is done when it is missing.
   template <typename... Arguments>
-  Result callOr(Result failed, Arguments&&... arguments) const {
-    const FARPROC address = export_.address();
-    if (!address) return failed;
-    using Pointer = Result(WINAPI*)(Parameters...);
-    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(address))(
-        std::forward<Arguments>(arguments)...);
+  void callIfPresent(Arguments&&... arguments) const {
+    if (const Pointer function = pointer()) function(std::forward<Arguments>(arguments)...);
   }
 
  private:
+  using Pointer = Result(WINAPI*)(Parameters...);
+
+  Pointer pointer() const {
+    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(export_.address()));
+  }
+
   SystemExport export_;
 };
 

@@ -43,6 +43,18 @@ TEST(SystemLibrary, CallsTheExportOrGivesTheFailureWithTheReason) {
   }
 }
 
+// A function without a result is called when present; missing, nothing is done and the thread's
+// last error says why.
+TEST(SystemLibrary, CallsAFunctionWithoutResultOnlyWhenItIsFound) {
+  static constexpr SystemLibrary kernel{L"kernel32.dll"};
+  static constinit SystemFunction<decltype(::SetLastError)> present{kernel, "SetLastError"};
+  static constinit SystemFunction<decltype(::SetLastError)> missing{kernel, "VarnockNoSuchName"};
+  present.callIfPresent(777u);
+  EXPECT_EQ(GetLastError(), 777u);
+  missing.callIfPresent(888u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+}
+
 // A library of that name beside the program is never taken for the system's: only the system
 // folder is searched.
 TEST(SystemLibrary, IgnoresALibraryPlantedBesideTheProgram) {
