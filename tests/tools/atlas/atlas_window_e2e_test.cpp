@@ -195,6 +195,9 @@ class AtlasWindowTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
     EXPECT_TRUE(waitUntil([&] { return readFileBytes(file) == expected; }, 30000)) << file;
     EXPECT_TRUE(waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }));
+    // The file is in place a moment before the window hears the outcome from the worker.
+    EXPECT_TRUE(waitUntil([&] { return text(control("透明标签2")).ends_with("  下载完成"); }))
+        << text(control("透明标签2"));
   }
 
   ProgramFolder folder_;
@@ -318,7 +321,8 @@ TEST_F(AtlasWindowTest, ClosedMidDownloadResumesWhenDownloadedAgain) {
   EXPECT_TRUE(waitUntil([&] { return sizeOf(atlas) == static_cast<std::int64_t>(expected.size()); },
                         60000));
   EXPECT_TRUE(waitUntil([&] { return text(control("编辑框4")) == "100%" && listEnabled(); }));
-  EXPECT_EQ(text(control("透明标签2")), name + "  下载完成") << "the outcome replaces the line";
+  EXPECT_TRUE(waitUntil([&] { return text(control("透明标签2")) == name + "  下载完成"; }))
+      << "the outcome replaces the line: " << text(control("透明标签2"));
   EXPECT_EQ(fetchPage(std::string(settings::kAtlasSiteBaseUrl) + "/test/last-range/16G101-3.pdf"),
             "bytes=" + std::to_string(partial) + "-");
   EXPECT_TRUE(readFileBytes(atlas) == expected) << "byte-exact after the resume";
