@@ -14,6 +14,8 @@
 //       cut-at-N             the connection closes once the body reaches file offset N
 //       drop                 the connection closes after the head, before the body's first byte
 //       stall-at-N           the body stops at file offset N; the connection stays open, silent
+//       pause-at-N           the body pauses for a second at file offset N, brings the next
+//                            2000 bytes in pieces of 100 every 100 ms, then the rest at once
 //       no-length            the body without Content-Length (chunked)
 //   /test/last-range/NAME    the Range header of the last request for NAME ("none" without one)
 //   /test/replace/NAME       puts a new version of NAME in place: every byte's lowest bit
@@ -346,11 +348,12 @@ class Site {
     const std::string path = options_.data + "/" + atlas->dataFile;
     const std::int64_t cutAt = fault.mode == "cut-at" ? fault.at : -1;
     const std::int64_t stallAt = fault.mode == "stall-at" ? fault.at : -1;
+    const std::int64_t pauseAt = fault.mode == "pause-at" ? fault.at : -1;
     const bool drop = fault.mode == "drop";
     const double pace = options_.paceMb * 1024 * 1024;
     auto started =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    auto provide = [path, from, cutAt, stallAt, drop, pace, started](
+    auto provide = [path, from, cutAt, stallAt, pauseAt, drop, pace, started](
                        std::size_t offset, std::size_t length, httplib::DataSink& sink) {
       const std::int64_t at = from + static_cast<std::int64_t>(offset);
       std::size_t count = std::min<std::size_t>(length, 64 * 1024);
@@ -363,8 +366,13 @@ class Site {
         }
         return false;
       }
-      for (const std::int64_t limit : {cutAt, stallAt}) {
+      for (const std::int64_t limit : {cutAt, stallAt, pauseAt}) {
         if (limit > at) count = std::min<std::size_t>(count, static_cast<std::size_t>(limit - at));
+      }
+      constexpr std::int64_t kTrickled = 2000;
+      if (pauseAt >= 0 && at >= pauseAt && at < pauseAt + kTrickled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(at == pauseAt ? 1000 : 100));
+        count = std::min<std::size_t>(count, 100);
       }
       if (pace > 0) {
         const double due = static_cast<double>(offset) / pace;

@@ -6,11 +6,13 @@
 #include "platform/inet/wininet_calls.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/inet/internet_bounds.h"
+#include "platform/inet/internet_completion.h"
 #include "platform/inet/internet_handle.h"
 #include "platform/base/handles.h"
 #include "platform/base/wide.h"
@@ -110,6 +112,11 @@ bool folderExists(const std::wstring& folder) {
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// Beyond the platform's own bounds, how long a pending call may take to report its end.
+constexpr int kCompletionMarginMs = 1000;
+// How often the wait for a pending call of the body looks for a stop request.
+constexpr DWORD kPendingSliceMs = 250;
 
 bool writeAll(HANDLE file, const char* bytes, DWORD size) {
   while (size > 0) {
@@ -236,6 +243,15 @@ DownloadEnd ResumableDownloader::endOfFailedCall(unsigned long error,
                                                                      : DownloadEnd::Dropped;
 }
 
+unsigned long ResumableDownloader::sendBoundMs() const {
+  return static_cast<unsigned long>(connectTimeoutMs_ + sendTimeoutMs_ + receiveTimeoutMs_ +
+                                    kCompletionMarginMs);
+}
+
+unsigned long ResumableDownloader::readBoundMs() const {
+  return static_cast<unsigned long>(receiveTimeoutMs_ + kCompletionMarginMs);
+}
+
 bool ResumableDownloader::finish(DownloadEnd end, bool result) {
   lastEnd_ = end;
   if (result) running_ = false;
@@ -246,8 +262,21 @@ bool ResumableDownloader::finish(DownloadEnd end, bool result) {
   return result;
 }
 
-// The WinInet handles of one download: closed in reverse order on every way out.
+// The WinInet handles of one download: closed in reverse order on every way out, before their
+// completion lets go.
 struct ResumableDownloader::Exchange {
+  // What a pending call writes into when it ends. When the wait for an end is given up, the
+  // call may still write there later, so the memory is let go instead of freed (one block, and
+  // only for a download that ends on it).
+  struct Results {
+    std::vector<char> block = std::vector<char>(download::kBlockSize);
+    DWORD read = 0;
+    DWORD available = 0;
+  };
+  void abandonResults() { (void)results.release(); }
+
+  InternetCompletion completion;
+  std::unique_ptr<Results> results = std::make_unique<Results>();
   UniqueInternet session;
   UniqueInternet connection;
   UniqueInternet request;
@@ -296,8 +325,15 @@ std::optional<DownloadEnd> ResumableDownloader::openSession(Exchange& exchange) 
                            ? INTERNET_OPEN_TYPE_PRECONFIG
                            : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
   const Text agent = "Agent" + std::to_string(GetTickCount());
-  exchange.session.reset(wininet::InternetOpenA(agent.c_str(), access, nullptr, nullptr, 0));
-  if (!exchange.session) return DownloadEnd::NoSession;
+  // Asynchronous, so that a read can take whatever has arrived, up to a whole block, without
+  // waiting for more (a synchronous read waits until its block is full).
+  exchange.session.reset(
+      wininet::InternetOpenA(agent.c_str(), access, nullptr, nullptr, INTERNET_FLAG_ASYNC));
+  if (!exchange.session || wininet::InternetSetStatusCallbackA(
+                               exchange.session.get(), InternetCompletion::statusCallback) ==
+                               INTERNET_INVALID_STATUS_CALLBACK) {
+    return DownloadEnd::NoSession;
+  }
   boundWaits(exchange.session.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
   return std::nullopt;
 }
@@ -311,23 +347,25 @@ std::optional<DownloadEnd> ResumableDownloader::sendFollowingRedirects(Exchange&
   if (!crackUrl(requestUrl_, parts)) return DownloadEnd::CannotConnect;
   for (int hop = 0;; ++hop) {
     exchange.request.reset();
-    exchange.connection.reset(wininet::InternetConnectA(exchange.session.get(), parts.host.c_str(),
-                                                        parts.port, nullptr, nullptr,
-                                                        INTERNET_SERVICE_HTTP, 0, 0));
+    exchange.connection.reset(wininet::InternetConnectA(
+        exchange.session.get(), parts.host.c_str(), parts.port, nullptr, nullptr,
+        INTERNET_SERVICE_HTTP, 0, exchange.completion.context()));
     if (!exchange.connection) return DownloadEnd::CannotConnect;
     boundWaits(exchange.connection.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_AUTO_REDIRECT |
                         (parts.secure ? INTERNET_FLAG_SECURE : 0);
-    exchange.request.reset(wininet::HttpOpenRequestA(
-        exchange.connection.get(), "GET", parts.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
+    exchange.request.reset(wininet::HttpOpenRequestA(exchange.connection.get(), "GET",
+                                                     parts.path.c_str(), nullptr, nullptr, nullptr,
+                                                     flags, exchange.completion.context()));
     if (!exchange.request) return DownloadEnd::CannotConnect;
     boundWaits(exchange.request.get(), connectTimeoutMs_, sendTimeoutMs_, receiveTimeoutMs_);
     const ULONGLONG sent = GetTickCount64();
-    if (!wininet::HttpSendRequestA(exchange.request.get(), headers.c_str(),
-                                   static_cast<DWORD>(headers.size()), nullptr, 0)) {
-      return endOfFailedCall(GetLastError(), GetTickCount64() - sent);
-    }
+    const InternetCompletion::End end = exchange.completion.run(sendBoundMs(), [&] {
+      return wininet::HttpSendRequestA(exchange.request.get(), headers.c_str(),
+                                       static_cast<DWORD>(headers.size()), nullptr, 0);
+    });
+    if (!end.succeeded) return endOfFailedCall(end.error, GetTickCount64() - sent);
     lastStatus_ = queryStatus(exchange.request.get());
     if (!isRedirect(lastStatus_)) return std::nullopt;
     if (hop >= kDownloadMaxRedirects ||
@@ -337,17 +375,29 @@ std::optional<DownloadEnd> ResumableDownloader::sendFollowingRedirects(Exchange&
   }
 }
 
-std::optional<DownloadEnd> ResumableDownloader::judgeResponse(const Exchange& exchange,
+std::optional<DownloadEnd> ResumableDownloader::judgeResponse(Exchange& exchange,
                                                               std::int64_t offset, bool& rewrite) {
   HINTERNET request = exchange.request.get();
   // An answer without a single header line is made up by WinInet: for bytes that are not HTTP
   // at all (a "200 OK" whose body is all of them), and for a connection that closed or broke
   // before its head was whole (nothing to read then).
   if (!hasHeaderLines(queryHeader(request, HTTP_QUERY_RAW_HEADERS_CRLF))) {
-    DWORD available = 0;
-    const bool bytesCame =
-        wininet::InternetQueryDataAvailable(request, &available, 0, 0) && available > 0;
-    return bytesCame ? DownloadEnd::NotHttp : DownloadEnd::Dropped;
+    // A query that had to wait for bytes is asked again once they are buffered.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      DWORD& available = exchange.results->available;
+      available = 0;
+      const InternetCompletion::End end = exchange.completion.run(readBoundMs(), [&] {
+        return wininet::InternetQueryDataAvailable(request, &available, 0,
+                                                   exchange.completion.context());
+      });
+      if (!end.ended) {
+        exchange.abandonResults();
+        break;
+      }
+      if (end.succeeded && available > 0) return DownloadEnd::NotHttp;
+      if (end.error == ERROR_INTERNET_TIMEOUT) break;
+    }
+    return DownloadEnd::Dropped;
   }
   const std::optional<std::int64_t> length =
       download::parseLength(queryHeader(request, HTTP_QUERY_CONTENT_LENGTH));
@@ -394,7 +444,7 @@ void ResumableDownloader::keepMark(const Exchange& exchange,
   (void)writeFile(download::resumeMarkPath(target_), bytesOf(download::resumeMarkText(mark)));
 }
 
-bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle, bool rewrite,
+bool ResumableDownloader::receiveBody(Exchange& exchange, void* fileHandle, bool rewrite,
                                       const Callback& progressCallback,
                                       const Callback& stopCallback) {
   HINTERNET request = exchange.request.get();
@@ -404,32 +454,67 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
     rewrite = false;
     return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file);
   };
-  std::vector<char> block(download::kBlockSize);
   ULONGLONG windowStart = GetTickCount64();
   std::int64_t windowBytes = 0;
+  bool drained = true;
   for (;;) {
     if (stopRequested_) {
       finish(DownloadEnd::Stopped, false);
       if (stopCallback) stopCallback();
       return false;
     }
-    // Only what has arrived is read: a read of a whole block waits until the block is full,
-    // however slowly the server sends.
-    DWORD available = 0;
-    ULONGLONG waitStart = GetTickCount64();
-    if (!wininet::InternetQueryDataAvailable(request, &available, 0, 0)) {
-      return finish(endOfFailedCall(GetLastError(), GetTickCount64() - waitStart), false);
-    }
     // Nothing beyond the announced length reaches the file.
-    DWORD want = available == 0 ? 1 : std::min<DWORD>(available, static_cast<DWORD>(block.size()));
+    DWORD want = static_cast<DWORD>(download::kBlockSize);
     if (lengthAnnounced_) {
       want = static_cast<DWORD>(std::min<std::int64_t>(want, total_ - downloaded_));
     }
-    DWORD read = 0;
-    waitStart = GetTickCount64();
-    if (want > 0 && !wininet::InternetReadFile(request, block.data(), want, &read)) {
-      return finish(endOfFailedCall(GetLastError(), GetTickCount64() - waitStart), false);
+    // A read takes what has arrived, up to a whole block, without waiting for more. Once a
+    // read came short the socket is drained: the query first waits (one receive timeout at
+    // most) until bytes arrive, so that the read finds them. After a whole block the read is
+    // made at once, as more has mostly come by then; when nothing has, it pends until its block
+    // is full or the body ends, for one stall window at most. A pending call is waited for in
+    // slices, so that a stop is seen meanwhile.
+    Exchange::Results& results = *exchange.results;
+    results.read = 0;
+    if (want > 0) {
+      const auto untilEnd = [&](InternetCompletion::End end, ULONGLONG since, ULONGLONG bound) {
+        while (!end.ended && !stopRequested_ && GetTickCount64() - since < bound) {
+          end = exchange.completion.waitAgain(kPendingSliceMs);
+        }
+        return end;
+      };
+      const auto askWhatArrived = [&] {
+        return wininet::InternetQueryDataAvailable(request, &results.available, 0,
+                                                   exchange.completion.context());
+      };
+      const auto readBlock = [&] {
+        return wininet::InternetReadFile(request, results.block.data(), want, &results.read);
+      };
+      ULONGLONG since = GetTickCount64();
+      InternetCompletion::End end{true};
+      if (drained) {
+        results.available = 0;
+        end = untilEnd(exchange.completion.run(kPendingSliceMs, askWhatArrived), since,
+                       readBoundMs());
+      }
+      if (end.ended && end.succeeded) {
+        since = GetTickCount64();
+        end =
+            untilEnd(exchange.completion.run(kPendingSliceMs, readBlock), since, kDownloadStallMs);
+      }
+      if (!end.ended) {
+        exchange.abandonResults();
+        // A stop ends the download at the top of the loop; otherwise the wait ran out.
+        if (stopRequested_) continue;
+        return finish(DownloadEnd::TimedOut, false);
+      }
+      if (!end.succeeded) {
+        return finish(endOfFailedCall(end.error, GetTickCount64() - since), false);
+      }
+      drained = results.read < want;
     }
+    const DWORD read = results.read;
+    const char* const block = results.block.data();
     if (read == 0) {
       // The body ended: complete only when every announced byte is in the file.
       const bool complete = !lengthAnnounced_ || downloaded_ == total_;
@@ -438,7 +523,7 @@ bool ResumableDownloader::receiveBody(const Exchange& exchange, void* fileHandle
       return finish(complete ? DownloadEnd::Done : DownloadEnd::Dropped, complete);
     }
     if (rewrite && !emptyFile()) return finish(DownloadEnd::WriteFailed, false);
-    if (!writeAll(file, block.data(), read)) return finish(DownloadEnd::WriteFailed, false);
+    if (!writeAll(file, block, read)) return finish(DownloadEnd::WriteFailed, false);
     downloaded_ += read;
     if (progressCallback) progressCallback();
     // A server that keeps the body barely moving ends the download as a stalled one.

@@ -12,8 +12,10 @@
 // followed here, at most kDownloadMaxRedirects of them and only to http and https addresses.
 //
 // A download never waits without end: one whose body brings fewer than kDownloadStallBytes
-// within kDownloadStallMs ends as TimedOut (its bytes stay for the resume), so download()
-// returns within kDownloadStallBoundMs of the body's last progress (with the default timeouts).
+// within kDownloadStallMs, or one whose read of a block waits longer than kDownloadStallMs (the
+// platform may hold a read until its whole block is in), ends as TimedOut (its bytes stay for
+// the resume), so download() returns within kDownloadStallBoundMs of the body's last progress
+// (with the default timeouts). While the body comes, a stop is seen within a quarter second.
 //
 // A download that ends without a byte in a file that its prepare() made leaves no file behind.
 //
@@ -130,10 +132,13 @@ class ResumableDownloader {
   std::optional<DownloadEnd> sendFollowingRedirects(Exchange& exchange, const Text& headers);
   // Decides what the response does to the file: kept and appended to, or rewritten from its
   // start (`rewrite`); sets the announced length.
-  std::optional<DownloadEnd> judgeResponse(const Exchange& exchange, std::int64_t offset,
-                                           bool& rewrite);
-  bool receiveBody(const Exchange& exchange, void* file, bool rewrite,
-                   const Callback& progressCallback, const Callback& stopCallback);
+  std::optional<DownloadEnd> judgeResponse(Exchange& exchange, std::int64_t offset, bool& rewrite);
+  bool receiveBody(Exchange& exchange, void* file, bool rewrite, const Callback& progressCallback,
+                   const Callback& stopCallback);
+  // The longest wait for a pending call: a send (connecting, sending, the head) or a read, each
+  // the platform's own bounds and a margin for its work.
+  [[nodiscard]] unsigned long sendBoundMs() const;
+  [[nodiscard]] unsigned long readBoundMs() const;
 
   // The mark of the first answer, beside the partial file: read when the target opens, written
   // when an answer starts the file from 0, removed once the file is complete.

@@ -66,6 +66,12 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD size, LPDWORD read
   return function.callOr(FALSE, request, buffer, size, read);
 }
 
+INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET handle,
+                                                    INTERNET_STATUS_CALLBACK callback) {
+  VARNOCK_WININET(InternetSetStatusCallbackA);
+  return function.callOr(INTERNET_INVALID_STATUS_CALLBACK, handle, callback);
+}
+
 HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPCSTR version,
                            LPCSTR referrer, LPCSTR* accept, DWORD flags, DWORD_PTR context) {
   VARNOCK_WININET(HttpOpenRequestA);

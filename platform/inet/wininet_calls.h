@@ -21,6 +21,8 @@ BOOL InternetCloseHandle(HINTERNET handle);
 BOOL InternetQueryDataAvailable(HINTERNET request, LPDWORD available, DWORD flags,
                                 DWORD_PTR context);
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD size, LPDWORD read);
+INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET handle,
+                                                    INTERNET_STATUS_CALLBACK callback);
 HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPCSTR version,
                            LPCSTR referrer, LPCSTR* accept, DWORD flags, DWORD_PTR context);
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID body,

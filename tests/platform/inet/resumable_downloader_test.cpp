@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,10 @@ Bytes sourceOf(const char* dataFile) {
                                        << " were expected; first difference at " << at;
 }
 
+// Where the fault paths below misbehave: inside a block, and right after a whole one (20
+// blocks), where the next read finds nothing.
+constexpr std::size_t kFaultPlaces[] = {200000, 204800};
+
 Text lastRange(const Text& linkName) { return fetchPage(kSite + "/test/last-range/" + linkName); }
 
 class ResumableDownloaderTest : public ::testing::Test {
@@ -60,6 +65,12 @@ class ResumableDownloaderTest : public ::testing::Test {
 
   void writeTarget(const Bytes& bytes) { ASSERT_TRUE(writeFile(target_, bytes)); }
   Bytes target() const { return readFile(target_); }
+  // The file holds what the downloader counted, and that is the source's start.
+  void expectKeptStartOf(const Bytes& source, const ResumableDownloader& downloader) const {
+    const Bytes kept = target();
+    EXPECT_EQ(downloader.downloadedBytes(), static_cast<std::int64_t>(kept.size()));
+    EXPECT_TRUE(sameBytes(kept, source.substr(0, kept.size())));
+  }
 
   // prepare and download; counts the callbacks.
   bool run(ResumableDownloader& downloader, const Text& path) {
@@ -267,21 +278,70 @@ TEST_F(ResumableDownloaderTest, CompleteFileAnswered416IsDoneWithNothingWritten)
 
 TEST_F(ResumableDownloaderTest, SilentServerEndsTheDownloadWithinTheTimeoutAndKeepsTheBytes) {
   const Bytes source = sourceOf("atlas-2.pdf");
-  ResumableDownloader downloader;
-  downloader.setTimeouts(2000, 2000, 2000);
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(run(downloader, "/faults/stall-at-200000/16G101-2.pdf"));
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
-          .count();
-  EXPECT_LT(seconds, 15);
-  EXPECT_EQ(downloader.lastEnd(), DownloadEnd::TimedOut);
-  // Every whole block that arrived is kept; the block the timeout broke off is not written.
-  const Bytes kept = target();
-  EXPECT_GT(kept.size(), 200000u - 10240u);
-  EXPECT_LE(kept.size(), 200000u);
-  EXPECT_EQ(downloader.downloadedBytes(), static_cast<std::int64_t>(kept.size()));
-  EXPECT_TRUE(sameBytes(kept, source.substr(0, kept.size())));
+  for (const std::size_t stallAt : kFaultPlaces) {
+    SCOPED_TRACE(stallAt);
+    SetUp();
+    ResumableDownloader downloader;
+    downloader.setTimeouts(2000, 2000, 2000);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run(downloader, "/faults/stall-at-" + std::to_string(stallAt) + "/16G101-2.pdf"));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    EXPECT_LT(seconds, 15);
+    EXPECT_EQ(downloader.lastEnd(), DownloadEnd::TimedOut);
+    // Every whole block that arrived is kept; the block the timeout broke off is not written.
+    EXPECT_GT(target().size(), stallAt - 10240u);
+    EXPECT_LE(target().size(), stallAt);
+    expectKeptStartOf(source, downloader);
+  }
+}
+
+TEST_F(ResumableDownloaderTest, BodyThatPausesAndTricklesArrivesWhole) {
+  // A second of silence, then 100-byte pieces.
+  const Bytes source = sourceOf("atlas-2.pdf");
+  for (const std::size_t pauseAt : kFaultPlaces) {
+    SCOPED_TRACE(pauseAt);
+    SetUp();
+    ResumableDownloader downloader;
+    downloader.setTimeouts(5000, 5000, 5000);
+    EXPECT_TRUE(run(downloader, "/faults/pause-at-" + std::to_string(pauseAt) + "/16G101-2.pdf"));
+    EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Done);
+    EXPECT_TRUE(sameBytes(target(), source));
+  }
+}
+
+TEST_F(ResumableDownloaderTest, StopWhileWaitingForBytesEndsAtOnce) {
+  const Bytes source = sourceOf("atlas-2.pdf");
+  for (const std::size_t stallAt : kFaultPlaces) {
+    SCOPED_TRACE(stallAt);
+    SetUp();
+    stopCalls_ = 0;
+    // The default timeouts: only the stop ends the wait soon.
+    ResumableDownloader downloader;
+    std::atomic<bool> stopped = false;
+    std::chrono::steady_clock::time_point stopAt;
+    std::thread stopper([&] {
+      // Once the last block before the silence is in, and a little after.
+      for (int waited = 0; waited < 500 && downloader.downloadedBytes() + 10240 <=
+                                               static_cast<std::int64_t>(stallAt);
+           ++waited) {
+        Sleep(20);
+      }
+      Sleep(700);
+      stopAt = std::chrono::steady_clock::now();
+      downloader.stop();
+      stopped = true;
+    });
+    EXPECT_FALSE(run(downloader, "/faults/stall-at-" + std::to_string(stallAt) + "/16G101-2.pdf"));
+    const auto ended = std::chrono::steady_clock::now();
+    stopper.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - stopAt).count(), 2000);
+    EXPECT_EQ(downloader.lastEnd(), DownloadEnd::Stopped);
+    EXPECT_EQ(stopCalls_, 1);
+    expectKeptStartOf(source, downloader);
+  }
 }
 
 TEST_F(ResumableDownloaderTest, StopFromAnotherThreadEndsBeforeTheNextRead) {
