@@ -55,7 +55,22 @@ TEST(InternetCompletion, EndThatDoesNotComeInTimeIsATimeout) {
   const InternetCompletion::End end = completion.run(300, pends);
   EXPECT_GE(GetTickCount64() - start, 250u);
   EXPECT_FALSE(end.succeeded);
+  EXPECT_FALSE(end.ended);
   EXPECT_EQ(end.error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+}
+
+TEST(InternetCompletion, EndReportedByACallThatDidNotPendEndsNoLaterWait) {
+  InternetCompletion completion;
+  const InternetCompletion::End done = completion.run(1000, [&] {
+    INTERNET_ASYNC_RESULT end{TRUE, 0};
+    InternetCompletion::statusCallback(nullptr, completion.context(),
+                                       INTERNET_STATUS_REQUEST_COMPLETE, &end, sizeof end);
+    return TRUE;
+  });
+  EXPECT_TRUE(done.succeeded);
+  const InternetCompletion::End next = completion.run(300, pends);
+  EXPECT_FALSE(next.ended);
+  EXPECT_EQ(next.error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
 }
 
 TEST(InternetCompletion, LateEndReachesNeitherAGoneNorAnotherCompletion) {

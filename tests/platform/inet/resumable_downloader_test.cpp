@@ -322,7 +322,8 @@ TEST_F(ResumableDownloaderTest, StopWhileWaitingForBytesEndsAtOnce) {
     std::atomic<bool> stopped = false;
     std::chrono::steady_clock::time_point stopAt;
     std::thread stopper([&] {
-      // Once the last block before the silence is in, and a little after.
+      // Once the last block before the silence is in, then a while into the silence, where the
+      // download waits for bytes. Nothing marks that wait from outside, hence a fixed delay.
       for (int waited = 0; waited < 500 && downloader.downloadedBytes() + 10240 <=
                                                static_cast<std::int64_t>(stallAt);
            ++waited) {
