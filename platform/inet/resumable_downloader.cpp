@@ -468,12 +468,12 @@ bool ResumableDownloader::receiveBody(Exchange& exchange, void* fileHandle, bool
     if (lengthAnnounced_) {
       want = static_cast<DWORD>(std::min<std::int64_t>(want, total_ - downloaded_));
     }
-    // A read takes what has arrived, up to a whole block, without waiting for more. Once a
-    // read came short the socket is drained: the query first waits (one receive timeout at
-    // most) until bytes arrive, so that the read finds them. After a whole block the read is
-    // made at once, as more has mostly come by then; when nothing has, it pends until its block
-    // is full or the body ends, for one stall window at most. A pending call is waited for in
-    // slices, so that a stop is seen meanwhile.
+    // A read fills its block from what has arrived, straight from the socket. Once a read came
+    // short the socket is drained: the query first waits (one receive timeout at most) until
+    // bytes arrive. After a whole block the read is made at once, as more has mostly come by
+    // then; when a whole block has not, the platform may hold the read until it has or the body
+    // ends (wine does), which is waited for one stall window at most. A pending call is waited
+    // for in slices, so that a stop is seen meanwhile.
     Exchange::Results& results = *exchange.results;
     results.read = 0;
     if (want > 0) {
